@@ -1,0 +1,114 @@
+// Standard output and standard error into the output pane, through a pipe
+// that a reader thread empties, so that writes from any thread, and from code
+// that knows nothing of the pane, arrive in the order made.
+#include "outputpane.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "toolkit/textsink.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vesmora {
+namespace {
+
+#ifdef _WIN32
+int make_pipe(int fds[2]) { return _pipe(fds, 1 << 16, _O_BINARY | _O_NOINHERIT); }
+long read_some(int fd, char* buffer, unsigned size) { return _read(fd, buffer, size); }
+int duplicate_onto(int from, int to) { return _dup2(from, to); }
+int close_fd(int fd) { return _close(fd); }
+#else
+int make_pipe(int fds[2]) { return pipe2(fds, O_CLOEXEC); }
+long read_some(int fd, char* buffer, unsigned size) { return ::read(fd, buffer, size); }
+int duplicate_onto(int from, int to) { return dup2(from, to); }
+int close_fd(int fd) { return ::close(fd); }
+#endif
+
+// One capture for the whole process; each new pane takes it over.
+class Capture {
+ public:
+  static Capture& instance() {
+    static Capture* capture = new Capture;  // never destroyed: its thread reads until the process ends
+    return *capture;
+  }
+
+  void feed(std::shared_ptr<toolkit::TextSink> sink) {
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
+  }
+
+ private:
+  Capture() {
+    int fds[2];
+    if (make_pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "output pane pipe");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (duplicate_onto(fds[1], 1) < 0 || duplicate_onto(fds[1], 2) < 0)
+      throw std::system_error(errno, std::generic_category(), "output pane capture");
+    close_fd(fds[1]);
+    // Unbuffered, so that a write shows without waiting for a flush and the
+    // order of writes on the two streams is kept.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::thread([this, fd = fds[0]] { read_until_end(fd); }).detach();
+  }
+
+  void read_until_end(int fd) {
+    constexpr unsigned size = 1 << 16;
+    std::unique_ptr<char[]> buffer(new char[size + 4]);
+    size_t carried = 0;  // the start of a character that the last read cut in two
+    for (;;) {
+      long n = read_some(fd, buffer.get() + carried, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      size_t have = carried + static_cast<size_t>(n);
+      size_t whole = complete_prefix(std::string_view(buffer.get(), have));
+      std::shared_ptr<toolkit::TextSink> sink;
+      {
+        std::lock_guard lock(mutex_);
+        sink = sink_;
+      }
+      if (sink) sink->append(std::string_view(buffer.get(), whole));
+      carried = have - whole;
+      std::memmove(buffer.get(), buffer.get() + whole, carried);
+    }
+  }
+
+  // The length of `bytes` without a UTF-8 sequence left unfinished at its end.
+  static size_t complete_prefix(std::string_view bytes) {
+    size_t n = bytes.size();
+    for (size_t back = 1; back <= 3 && back <= n; ++back) {
+      auto c = static_cast<unsigned char>(bytes[n - back]);
+      if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+      size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      return needed > back ? n - back : n;
+    }
+    return n;
+  }
+
+  std::mutex mutex_;
+  std::shared_ptr<toolkit::TextSink> sink_;
+};
+
+}  // namespace
+
+toolkit::Element output_pane(std::string key, int width_chars, int height_lines) {
+  auto sink = std::make_shared<toolkit::TextSink>();
+  Capture::instance().feed(sink);
+  return toolkit::grow_both(toolkit::output(std::move(key), width_chars, height_lines, std::move(sink)));
+}
+
+}  // namespace vesmora

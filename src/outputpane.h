@@ -1,0 +1,16 @@
+// The output pane: a text box that is the process's standard output and
+// standard error from the moment it is created.
+#pragma once
+
+#include <string>
+
+#include "toolkit/layout.h"
+
+namespace vesmora {
+
+// Makes the pane's element and points standard output and standard error
+// (C stdio, iostreams and the file descriptors alike) at it. Text written
+// before the window exists waits for it; text written after it is gone is dropped.
+toolkit::Element output_pane(std::string key, int width_chars, int height_lines);
+
+}  // namespace vesmora
