@@ -1,0 +1,25 @@
+// Quoting of command-line pieces for the shell that runs the build.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesmora {
+
+// posix_sh: the line is run by /bin/sh -c.
+// windows_cmd: the line is run by cmd.exe /c "line" and the program parses
+// its own arguments by the Microsoft C runtime's rules.
+enum class ShellFlavour { posix_sh, windows_cmd };
+
+ShellFlavour native_shell_flavour();
+
+// `piece` written so that the shell hands it to the program as exactly one
+// argument, unchanged. A piece that holds nothing the shell would act on
+// comes back bare.
+std::string quote_for_shell(std::string_view piece, ShellFlavour flavour);
+
+// The pieces quoted and joined with single blanks.
+std::string join_command_line(const std::vector<std::string>& pieces, ShellFlavour flavour);
+
+}  // namespace vesmora
