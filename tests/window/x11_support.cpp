@@ -1,0 +1,101 @@
+// Real X input through xdotool, for the window tests.
+#include "x11_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tcl.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testsupport {
+
+void xdotool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = "xdotool";
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Its own output (window ids) is of no interest and would land in the pane.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int failed = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) throw std::runtime_error("cannot start xdotool");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("xdotool failed: " + args.front());
+}
+
+std::string tk(std::initializer_list<toolkit::tcl::Obj> words) { return toolkit::tcl::call(words).text(); }
+
+Point centre_of(const std::string& widget) {
+  toolkit::tcl::call({"update", "idletasks"});
+  int x = std::stoi(tk({"winfo", "rootx", widget})), y = std::stoi(tk({"winfo", "rooty", widget}));
+  int w = std::stoi(tk({"winfo", "width", widget})), h = std::stoi(tk({"winfo", "height", widget}));
+  return {x + w / 2, y + h / 2};
+}
+
+void click_at(Point p, const std::string& modifier) {
+  xdotool({"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)});
+  if (!modifier.empty()) xdotool({"keydown", modifier});
+  xdotool({"click", "1"});
+  if (!modifier.empty()) xdotool({"keyup", modifier});
+}
+
+void click(const std::string& widget) { click_at(centre_of(widget)); }
+
+void type_text(const std::string& text) { xdotool({"type", "--delay", "5", text}); }
+
+void press(const std::string& keys) {
+  std::vector<std::string> args = {"key", "--delay", "300"};
+  size_t start = 0;
+  while (start < keys.size()) {
+    size_t end = keys.find(' ', start);
+    if (end == std::string::npos) end = keys.size();
+    if (end > start) args.push_back(keys.substr(start, end - start));
+    start = end + 1;
+  }
+  xdotool(args);
+}
+
+void settle(int milliseconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+std::vector<std::string> widgets_with_text(const std::string& parent, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& child : toolkit::tcl::call({"winfo", "children", parent}).elements()) {
+    std::string path = child.text();
+    try {
+      if (tk({path, "cget", "-text"}) == text) found.push_back(path);
+    } catch (const toolkit::tcl::Error&) {  // a widget without a text
+    }
+    auto below = widgets_with_text(path, text);
+    found.insert(found.end(), below.begin(), below.end());
+  }
+  return found;
+}
+
+void wait_for_window(const std::string& title) {
+  xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+}
+
+void answer_window(const std::string& title, const std::string& text, const std::string& keys) {
+  wait_for_window(title);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // its focus is set right after mapping
+  if (!text.empty()) type_text(text);
+  if (!keys.empty()) press(keys);
+}
+
+}  // namespace testsupport
