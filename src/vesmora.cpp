@@ -4,7 +4,6 @@
 
 #include <cxxabi.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,20 +46,13 @@ Layout option_row() {
 }
 
 Element plugin_frame() {
-  // Texts are the plugin names, but for the blank that ends "kivy ".
-  const char* texts[4][5] = {{"eventlet", "gevent", "gi", "glfw", "kivy "},
-                             {"matplotlib", "no-qt", "numpy", "pmw-freezer", "pylint-warnings"},
-                             {"pyqt5", "pyqt6", "pyside2", "pyside6", "pywebview"},
-                             {"tensorflow", "tk-inter", "torch", "trio", "upx"}};
+  // Five boxes a row, in the order of the plugin list. Each text is the
+  // plugin's name, but for the blank that ends "kivy ".
   Layout rows;
-  for (const auto& texts_of_row : texts) {
-    Row row;
-    for (std::string text : texts_of_row) {
-      std::string key = text.substr(0, text.find(' '));
-      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      row.push_back(checkbox(text, key));
-    }
-    rows.push_back(row);
+  for (size_t i = 0; i < plugin_list.size(); ++i) {
+    if (i % 5 == 0) rows.emplace_back();
+    std::string name(plugin_list[i]);
+    rows.back().push_back(checkbox(name == "kivy" ? "kivy " : name, plugin_key(name)));
   }
   rows.push_back({});  // a fifth row with no control
   return frame("额外插件", rows);
