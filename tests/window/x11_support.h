@@ -15,6 +15,16 @@ namespace testsupport {
 // Runs xdotool with the given arguments and waits for it.
 void xdotool(const std::vector<std::string>& args);
 
+// Runs xdotool and returns what it printed, without the last line end.
+std::string xdotool_output(const std::vector<std::string>& args);
+
+// Runs `steps` on the main thread inside whatever event loop runs after
+// `milliseconds` (a modal pop-up's, say): a way to look at a pop-up's widgets.
+void in_event_loop(int milliseconds, std::function<void()> steps);
+
+// The top-level window with this title, or empty text.
+std::string toplevel_titled(const std::string& title);
+
 // Centre of a widget on the screen.
 struct Point {
   int x, y;
@@ -48,9 +58,10 @@ class Later {
 // The widgets below `parent` whose -text is `text`, in creation order.
 std::vector<std::string> widgets_with_text(const std::string& parent, const std::string& text);
 
-// Waits until a window with exactly this title is mapped (from another thread).
-void wait_for_window(const std::string& title);
-// Types into the focused window of that title and presses the keys.
-void answer_window(const std::string& title, const std::string& text, const std::string& keys);
+// Waits until a visible window's title matches the pattern (a std::regex,
+// whole title); returns its X id. Meant for another thread than Tk's.
+std::string wait_for_window(const std::string& title_pattern);
+// Waits for that window, types into its focused widget and presses the keys.
+void answer_window(const std::string& title_pattern, const std::string& text, const std::string& keys);
 
 }  // namespace testsupport

@@ -1,0 +1,208 @@
+// Composing and building through the real window, with a stand-in for the
+// compiler: the command box, the output pane filling while the window stays
+// usable, the build button, and the message at the end.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "main_window_fixture.h"
+
+using testsupport::click;
+using testsupport::tk;
+using toolkit::is_chosen;
+
+namespace {
+
+std::string on_path(const std::string& program) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::filesystem::path candidate = std::filesystem::path(path.substr(start, end - start)) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return program;
+}
+
+// What a pop-up showed: its title, its one button, the button's colours.
+struct PopupSeen {
+  std::string title, button, foreground, background, font_size;
+};
+
+}  // namespace
+
+class BuildTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    folder = std::filesystem::temp_directory_path() / ("vesmora-build-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // The stand-in compiler is a package on the interpreter's module path.
+    setenv("PYTHONPATH", STANDIN_DIR, 1);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    MainWindowTest::TearDown();
+  }
+
+  void type_into(const std::string& key, const std::string& text) {
+    click(path(key));
+    testsupport::type_text(text);
+  }
+
+  // The "script" tells the stand-in what to print and how to end.
+  std::string script(const std::string& body) {
+    std::filesystem::path file = folder / "app.py";
+    std::ofstream(file) << "import os, sys, time\n" << body;
+    return file.string();
+  }
+
+  void compose(const std::string& script_path) {
+    type_into("PYTHON-PATH", on_path("python3"));
+    type_into("PY-PATH", script_path);
+    click(path("GENERATE-CMD"));
+    ASSERT_TRUE(turn_until([&] { return !app.composed_command().empty(); }));
+  }
+
+  std::string pane() { return tk({path("BUILD-OUTPUT"), "get", "1.0", "end-1c"}); }
+  std::string state_of_build_button() { return tk({path("BUILD"), "cget", "-state"}); }
+
+  // Turns the loop until the result pop-up has come and gone; says what it showed.
+  PopupSeen finish_build(const std::string& title_pattern) {
+    PopupSeen seen;
+    std::function<void()> look = [&] {
+      for (const auto& child : toolkit::tcl::call({"winfo", "children", "."}).elements()) {
+        std::string top = child.text();
+        if (tk({"winfo", "class", top}) != "Toplevel" || !std::regex_match(tk({"wm", "title", top}), std::regex(title_pattern)))
+          continue;
+        seen.title = tk({"wm", "title", top});
+        std::string button = top + ".r1.b";
+        seen.button = tk({button, "cget", "-text"});
+        seen.foreground = tk({button, "cget", "-foreground"});
+        seen.background = tk({button, "cget", "-background"});
+        seen.font_size = tk({"font", "actual", tk({button, "cget", "-font"}), "-size"});
+        return;
+      }
+      testsupport::in_event_loop(50, look);  // not open yet
+    };
+    testsupport::in_event_loop(50, look);
+    testsupport::Later dismiss([&] {
+      testsupport::wait_for_window(title_pattern);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      testsupport::press("Return");
+    });
+    EXPECT_TRUE(turn_until([&] { return state_of_build_button() == "disabled"; })) << "the build did not start";
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (state_of_build_button() == "disabled" && std::chrono::steady_clock::now() < end) app.turn();
+    return seen;
+  }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(BuildTest, ComposingShowsTheLineInTheCommandBoxAndReplacesTypedText) {
+  type_into("PYTHON-PATH", "/usr/bin/python3");
+  type_into("PY-PATH", "My Scripts/app.py");
+  type_into("OUTPUT-DIR", "dist");
+  type_into("OUTPUT-FILENAME", "app");
+  for (const char* key : {"CLANG", "ONEFILE", "DISABLE-CONSOLE", "SYSTEMTOOLCHAIN", "UPX", "EVENTLET"})
+    click(path(key));
+  click(path("BUILD-CMD"));
+  testsupport::type_text("typed over");
+  click(path("GENERATE-CMD"));
+  ASSERT_TRUE(turn_until([&] { return !app.composed_command().empty(); }));
+
+  std::string cwd = std::filesystem::current_path().string();
+  std::string expected = "/usr/bin/python3 -m nuitka --clang --onefile --standalone --disable-console "
+                         "--enable-plugin=eventlet --enable-plugin=upx --output-filename=app --output-dir=" +
+                         cwd + "/dist '" + cwd + "/My Scripts/app.py'";
+  EXPECT_EQ(app.composed_command(), expected);
+  EXPECT_EQ(tk({path("BUILD-CMD"), "get", "1.0", "end-1c"}), expected);
+
+  tk({path("BUILD-CMD"), "insert", "end", " more"});
+  click(path("GENERATE-CMD"));  // again, nothing else changed: the same line
+  ASSERT_TRUE(turn_until([&] { return tk({path("BUILD-CMD"), "get", "1.0", "end-1c"}) == expected; }));
+  EXPECT_EQ(app.composed_command(), expected);
+  EXPECT_EQ(tk({path("BUILD-CMD"), "get", "1.0", "end-1c"}), expected);
+}
+
+TEST_F(BuildTest, BuildBeforeComposingShowsTheErrorBoxAndChangesNothing) {
+  std::fputs("kept", stdout);
+  testsupport::settle(100);
+  click(path("BUILD"));
+  PopupSeen seen;
+  std::function<void()> look = [&] {
+    std::string top = testsupport::toplevel_titled("出错了，请先生成构建命令");
+    if (top.empty()) return testsupport::in_event_loop(50, look);
+    seen.button = tk({top + ".r1.b", "cget", "-text"});
+    seen.background = tk({top + ".r1.b", "cget", "-background"});
+  };
+  testsupport::in_event_loop(50, look);
+  testsupport::Later dismiss([] { testsupport::answer_window("出错了，请先生成构建命令", "", "Return"); });
+  app.turn();
+  EXPECT_EQ(seen.button, "Error");
+  EXPECT_EQ(seen.background, "#FF0000");
+  EXPECT_EQ(state_of_build_button(), "normal");
+  EXPECT_EQ(pane(), "kept");
+}
+
+TEST_F(BuildTest, SuccessfulBuildStreamsIntoThePaneAndReportsTheTime) {
+  std::string go = (folder / "go").string();
+  compose(script("print('first line', flush=True)\n"
+                 "while not os.path.exists('" + go + "'): time.sleep(0.01)\n"
+                 "print('second line\\r')\n"
+                 "print('no line end', end='')\n"));
+  std::fputs("old output", stdout);
+  click(path("BUILD"));
+  ASSERT_TRUE(turn_until([&] { return pane().find("first line") != std::string::npos; }));
+  EXPECT_EQ(pane().find("old output"), std::string::npos) << "the build start empties the pane";
+  EXPECT_EQ(pane().rfind("nuitka -m", 0), std::string::npos);
+  EXPECT_NE(pane().find("nuitka --mingw64 --standalone --assume-yes-for-downloads"), std::string::npos);
+  EXPECT_EQ(state_of_build_button(), "disabled");
+
+  // The window stays in use while the compiler runs.
+  click(path("ONEFILE"));
+  click(path("GENERATE-CMD"));
+  std::string first_line = app.composed_command();
+  ASSERT_TRUE(turn_until([&] { return app.composed_command() != first_line; }));
+
+  std::ofstream(go) << "";
+  PopupSeen seen = finish_build("处理完毕，用时[0-9]+\\.[0-9]+s");
+  EXPECT_TRUE(std::regex_match(seen.title, std::regex("处理完毕，用时[0-9]+\\.[0-9]+s"))) << seen.title;
+  EXPECT_EQ(seen.button, "OK");
+  EXPECT_EQ(seen.background, "#405559");
+  EXPECT_EQ(seen.foreground, "#FFFFFF");
+  EXPECT_EQ(seen.font_size, "14");
+  EXPECT_EQ(state_of_build_button(), "normal");
+  std::string text = pane();
+  EXPECT_NE(text.find("first line\nsecond line\r\nno line end"), std::string::npos) << text;
+  EXPECT_EQ(text.find("--onefile"), std::string::npos) << "the running build kept its own line";
+}
+
+TEST_F(BuildTest, FailingBuildShowsTheErrorBoxAndEnablesTheButton) {
+  compose(script("print('compiler says no')\nsys.exit(3)\n"));
+  click(path("BUILD"));
+  PopupSeen seen = finish_build("出错了，请对照输出检查信息，用时[0-9]+\\.[0-9]+s");
+  EXPECT_FALSE(seen.title.empty());
+  EXPECT_EQ(seen.button, "Error");
+  EXPECT_EQ(seen.foreground, "#FFFFFF");
+  EXPECT_EQ(seen.background, "#FF0000");
+  EXPECT_EQ(state_of_build_button(), "normal");
+  EXPECT_NE(pane().find("compiler says no"), std::string::npos);
+}
+
+TEST_F(BuildTest, MissingInterpreterIsAFailedBuildWithTheShellsMessage) {
+  type_into("PYTHON-PATH", (folder / "no-such-python").string());
+  type_into("PY-PATH", "app.py");
+  click(path("GENERATE-CMD"));
+  ASSERT_TRUE(turn_until([&] { return !app.composed_command().empty(); }));
+  click(path("BUILD"));
+  PopupSeen seen = finish_build("出错了，请对照输出检查信息，用时[0-9]+\\.[0-9]+s");
+  EXPECT_EQ(seen.button, "Error");
+  EXPECT_NE(pane().find("no-such-python"), std::string::npos) << pane();
+}
