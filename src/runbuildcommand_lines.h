@@ -1,0 +1,54 @@
+// What both platforms' build runners share: cutting the output into lines, UTF-8 repair, handing each line on.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/redraw.h"
+
+namespace vesmora::detail {
+
+// Turns the raw bytes of one output line into UTF-8 text. Each line is decoded
+// on its own, as if nothing came before it. The returned view stays valid
+// until the next call.
+class LineDecoder {
+ public:
+  virtual ~LineDecoder() = default;
+  virtual std::string_view decode(std::string_view raw) = 0;
+};
+
+// Takes the bytes as UTF-8; ill-formed sequences become U+FFFD.
+class Utf8LineDecoder final : public LineDecoder {
+ public:
+  std::string_view decode(std::string_view raw) override;
+
+ private:
+  std::string repaired_;
+};
+
+// How many leading bytes form well-formed UTF-8.
+std::size_t valid_utf8_prefix(std::string_view bytes);
+
+// Appends bytes to out, each maximal ill-formed subsequence replaced by one U+FFFD.
+void append_repaired_utf8(std::string_view bytes, std::string& out);
+
+// Whether an encoding name means UTF-8 ("UTF-8", "utf8", "cp65001", ...).
+bool names_utf8(std::string_view encoding);
+
+// How much one read asks for; the pipe is made as large where the system lets it.
+inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
+
+// Fills at most capacity bytes of buffer and returns how many; 0 once the
+// stream has ended. Throws when reading fails.
+using ReadChunk = std::function<std::size_t(char* buffer, std::size_t capacity)>;
+
+// Reads the stream to its end. Each line, up to and including its line feed
+// (the last one may lack it), is decoded, appended to the returned text,
+// written to standard output and flushed, and then window, if given, is asked
+// to redraw - all before the next line is looked at.
+std::string stream_lines(const ReadChunk& read_chunk, LineDecoder& decoder,
+                         toolkit::RedrawTarget* window);
+
+}  // namespace vesmora::detail

@@ -1,0 +1,297 @@
+// The build runner on Windows: the command interpreter named by COMSPEC, its merged output read from one anonymous pipe.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601  // the inherited-handle list needs Vista or later
+#endif
+#include <windows.h>
+
+#include <cctype>
+#include <climits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runbuildcommand.h"
+#include "runbuildcommand_lines.h"
+
+namespace vesmora {
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) noexcept : handle_(handle) {}
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ~Handle() { reset(); }
+
+  HANDLE get() const noexcept { return handle_; }
+  void reset() noexcept {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string to_utf8(const wchar_t* wide, int length) {
+  if (length <= 0) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+std::wstring to_wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) throw ShellStartError("the command line is too long");
+  const int length = static_cast<int>(utf8.size());
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+  return wide;
+}
+
+std::string error_text(DWORD error) {
+  wchar_t* message = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text = length > 0 ? to_utf8(message, static_cast<int>(length))
+                                : "error " + std::to_string(error);
+  if (message != nullptr) ::LocalFree(message);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+std::string last_error_text() { return error_text(::GetLastError()); }
+
+// Decodes from a Windows code page. Without MB_ERR_INVALID_CHARS the system
+// puts a replacement character for what the code page rejects, so one bad
+// byte costs one character, not the rest of the build.
+class CodePageLineDecoder final : public detail::LineDecoder {
+ public:
+  explicit CodePageLineDecoder(UINT code_page) : code_page_(code_page) {}
+
+  std::string_view decode(std::string_view raw) override {
+    decoded_.clear();
+    if (raw.empty()) return decoded_;
+    if (raw.size() > static_cast<std::size_t>(INT_MAX / 2)) {
+      throw OutputReadError("an output line is too long to decode");
+    }
+    const int length = static_cast<int>(raw.size());
+    const int wide_size = ::MultiByteToWideChar(code_page_, 0, raw.data(), length, nullptr, 0);
+    if (wide_size <= 0) throw OutputReadError("decoding the build output failed: " + last_error_text());
+    wide_.resize(static_cast<std::size_t>(wide_size));
+    ::MultiByteToWideChar(code_page_, 0, raw.data(), length, wide_.data(), wide_size);
+    decoded_ = to_utf8(wide_.data(), wide_size);
+    return decoded_;
+  }
+
+ private:
+  UINT code_page_;
+  std::wstring wide_;
+  std::string decoded_;
+};
+
+// The locale query names the ANSI code page as "cp" and its number.
+UINT code_page_named(const std::string& encoding) {
+  const bool has_prefix = encoding.size() > 2 && (encoding[0] == 'c' || encoding[0] == 'C') &&
+                          (encoding[1] == 'p' || encoding[1] == 'P');
+  const std::string digits = has_prefix ? encoding.substr(2) : std::string();
+  const bool numeric = !digits.empty() && digits.size() <= 5 &&
+                       digits.find_first_not_of("0123456789") == std::string::npos;
+  if (numeric) {
+    const auto code_page = static_cast<UINT>(std::stoul(digits));
+    if (::IsValidCodePage(code_page)) return code_page;
+  }
+  throw UnknownEncodingError("unknown text encoding \"" + encoding + "\"");
+}
+
+std::unique_ptr<detail::LineDecoder> decoder_for(const std::optional<std::string>& encoding) {
+  if (!encoding || detail::names_utf8(*encoding)) return std::make_unique<detail::Utf8LineDecoder>();
+  return std::make_unique<CodePageLineDecoder>(code_page_named(*encoding));
+}
+
+std::wstring environment_variable(const wchar_t* name) {
+  std::wstring value(256, L'\0');
+  for (;;) {
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0) return {};
+    if (length < value.size()) {
+      value.resize(length);
+      return value;
+    }
+    value.resize(length);  // too small: length is the size needed, terminator included
+  }
+}
+
+std::wstring shell_path() {
+  std::wstring comspec = environment_variable(L"COMSPEC");
+  return comspec.empty() ? std::wstring(L"cmd.exe") : comspec;
+}
+
+// The shell is quoted so a COMSPEC with blanks in its path still starts; the
+// command goes to /c in double quotes, as cmd.exe expects it.
+std::wstring shell_command_line(const std::string& command) {
+  return L"\"" + shell_path() + L"\" /c \"" + to_wide(command) + L"\"";
+}
+
+struct OutputPipe {
+  Handle read_end;   // never inherited
+  Handle write_end;  // inherited by the shell as its standard output and error
+};
+
+OutputPipe open_output_pipe() {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!::CreatePipe(&read_end, &write_end, nullptr, 64 * 1024)) {
+    throw ShellStartError("cannot create the pipe for the build output: " + last_error_text());
+  }
+  OutputPipe pipe{Handle(read_end), Handle(write_end)};
+  if (!::SetHandleInformation(pipe.write_end.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+    throw ShellStartError("cannot pass the output pipe on: " + last_error_text());
+  }
+  return pipe;
+}
+
+// Standard input is the null device: a compiler that asks a question gets an
+// immediate end of input instead of waiting for an answer nobody can give.
+Handle open_null_input() {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (nul == INVALID_HANDLE_VALUE) throw ShellStartError("cannot open NUL: " + last_error_text());
+  return Handle(nul);
+}
+
+// Limits what the shell inherits to the handles named here, whatever other
+// inheritable handles the process holds.
+class InheritedHandles {
+ public:
+  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
+      throw ShellStartError("cannot prepare the shell's start: " + last_error_text());
+    }
+    if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                     handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      const DWORD error = ::GetLastError();
+      ::DeleteProcThreadAttributeList(list_);
+      throw ShellStartError("cannot prepare the shell's start: " + error_text(error));
+    }
+  }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+  ~InheritedHandles() { ::DeleteProcThreadAttributeList(list_); }
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const noexcept { return list_; }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+Handle start_shell(const std::string& command, HANDLE output, HANDLE input) {
+  std::wstring command_line = shell_command_line(command);
+  InheritedHandles inherited({output, input});
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  startup.StartupInfo.hStdInput = input;
+  startup.StartupInfo.hStdOutput = output;
+  startup.StartupInfo.hStdError = output;
+  startup.lpAttributeList = inherited.get();
+
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &started)) {
+    throw ShellStartError("cannot start the shell: " + last_error_text());
+  }
+  ::CloseHandle(started.hThread);
+  return Handle(started.hProcess);
+}
+
+std::size_t read_chunk(HANDLE pipe, char* buffer, std::size_t capacity) {
+  for (;;) {
+    DWORD got = 0;
+    if (::ReadFile(pipe, buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
+      if (got > 0) return got;
+      continue;  // a zero-byte write by the child; the stream goes on
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return 0;  // every writer has closed its end
+    throw OutputReadError("reading the build output failed: " + error_text(error));
+  }
+}
+
+DWORD wait_limit(std::optional<int> timeout_seconds) {
+  if (!timeout_seconds) return INFINITE;
+  if (*timeout_seconds <= 0) return 0;
+  constexpr DWORD kLongestFiniteSeconds = (INFINITE - 1) / 1000;
+  return static_cast<DWORD>(*timeout_seconds) >= kLongestFiniteSeconds
+             ? INFINITE - 1
+             : static_cast<DWORD>(*timeout_seconds) * 1000;
+}
+
+int wait_for_exit(HANDLE shell, std::optional<int> timeout_seconds) {
+  switch (::WaitForSingleObject(shell, wait_limit(timeout_seconds))) {
+    case WAIT_OBJECT_0:
+      break;
+    case WAIT_TIMEOUT:
+      throw BuildTimeoutError("the shell had not exited " + std::to_string(*timeout_seconds) +
+                              " s after its output ended");
+    default:
+      throw ShellWaitError("waiting for the shell failed: " + last_error_text());
+  }
+  DWORD exit_code = 0;
+  if (!::GetExitCodeProcess(shell, &exit_code)) {
+    throw ShellWaitError("cannot read the shell's exit status: " + last_error_text());
+  }
+  return static_cast<int>(exit_code);
+}
+
+}  // namespace
+
+BuildResult runbuildcommand(const std::string& command, toolkit::RedrawTarget* window,
+                            std::optional<int> timeout, std::optional<std::string> system_encode) {
+  // Before the start: an encoding we cannot decode leaves no shell behind.
+  const std::unique_ptr<detail::LineDecoder> decoder = decoder_for(system_encode);
+  OutputPipe pipe = open_output_pipe();
+  Handle shell;
+  {
+    const Handle null_input = open_null_input();
+    shell = start_shell(command, pipe.write_end.get(), null_input.get());
+  }
+  pipe.write_end.reset();  // else the stream could not end while we hold it ourselves
+
+  const HANDLE read_end = pipe.read_end.get();
+  std::string output = detail::stream_lines(
+      [read_end](char* buffer, std::size_t capacity) { return read_chunk(read_end, buffer, capacity); },
+      *decoder, window);
+  pipe.read_end.reset();
+
+  const int exit_status = wait_for_exit(shell.get(), timeout);
+  return {exit_status, std::move(output)};
+}
+
+}  // namespace vesmora

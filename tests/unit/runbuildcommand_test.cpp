@@ -1,0 +1,207 @@
+// Tests of the build runner against a real /bin/sh: streaming, decoding, exit status, limits, what the child inherits.
+#include "runbuildcommand.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "stdout_capture.h"
+
+namespace {
+
+using vesmora::runbuildcommand;
+using vesmora::testing::line_ends;
+using vesmora::testing::RecordingWindow;
+using vesmora::testing::StdoutCapture;
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+struct StreamCase {
+  const char* what;
+  const char* command;
+  std::string expected_output;
+  int expected_status;
+  std::optional<std::string> encoding = "UTF-8";
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.what; }
+
+// Each line must reach standard output, flushed, before its redraw request,
+// and the result must hold exactly what was written.
+class StreamingTest : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamingTest, WritesEachLineFlushedBeforeItsRedrawAndReturnsTheSameText) {
+  const StreamCase& c = GetParam();
+  StdoutCapture capture;
+  RecordingWindow window(capture);
+  const vesmora::BuildResult result = runbuildcommand(c.command, &window, std::nullopt, c.encoding);
+  const std::string written = capture.finish();
+
+  EXPECT_EQ(result.exit_status, c.expected_status);
+  EXPECT_EQ(result.output, c.expected_output);
+  EXPECT_EQ(written, c.expected_output);
+  EXPECT_EQ(window.flushed_at_redraw, line_ends(c.expected_output));
+}
+
+std::string case_name(const ::testing::TestParamInfo<StreamCase>& info) { return info.param.what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, StreamingTest,
+    ::testing::Values(
+        StreamCase{"nothing_written", "true", "", 0},
+        StreamCase{"last_line_without_line_feed", "printf 'one\\ntwo'", "one\ntwo", 0},
+        StreamCase{"carriage_returns_kept", "printf 'a\\r\\nb\\r\\n'", "a\r\nb\r\n", 0},
+        StreamCase{"empty_lines_kept", "printf '\\n\\nz\\n\\n'", "\n\nz\n\n", 0},
+        StreamCase{"stderr_and_stdout_in_order", "echo out1; echo err1 >&2; echo out2; echo err2 >&2",
+                   "out1\nerr1\nout2\nerr2\n", 0},
+        StreamCase{"non_zero_exit_status", "echo failing; exit 3", "failing\n", 3},
+        StreamCase{"killed_by_a_signal", "echo dying; kill -TERM $$", "dying\n", 128 + 15},
+        StreamCase{"multibyte_utf8_kept", "printf '\\344\\270\\255 \\360\\237\\230\\200\\n'",
+                   "\xE4\xB8\xAD \xF0\x9F\x98\x80\n", 0}),
+    case_name);
+
+// A bad byte costs one character; later lines and the exit status survive.
+INSTANTIATE_TEST_SUITE_P(
+    InvalidBytes, StreamingTest,
+    ::testing::Values(
+        StreamCase{"utf8", "printf 'ok\\n\\377bad\\n\\344\\270end\\nafter\\n'; exit 4",
+                   std::string("ok\n") + kReplacement + "bad\n" + kReplacement + "end\nafter\n", 4},
+        StreamCase{"utf8_when_not_named", "printf 'x\\300\\257y\\n'; exit 4",
+                   std::string("x") + kReplacement + kReplacement + "y\n", 4, std::nullopt},
+        StreamCase{"gbk", "printf '\\326\\320\\n\\377x\\nlast\\326'; exit 4",
+                   std::string("\xE4\xB8\xAD\n") + kReplacement + "x\nlast" + kReplacement, 4, "GBK"},
+        StreamCase{"latin1", "printf 'caf\\351\\n'; exit 4", "caf\xC3\xA9\n", 4, "ISO-8859-1"}),
+    case_name);
+
+TEST(RunBuildCommand, LinesLongerThanOneReadAndLinesAcrossReadsArriveWhole) {
+  const std::string long_line = std::string(3000000, 'a') + "\n";
+  std::string counted;
+  for (int i = 1; i <= 50000; ++i) counted += std::to_string(i) + "\n";
+
+  StdoutCapture capture;
+  RecordingWindow window(capture);
+  const auto result = runbuildcommand("head -c 3000000 /dev/zero | tr '\\0' a; echo; seq 1 50000", &window);
+  capture.finish();
+
+  EXPECT_EQ(result.output, long_line + counted);
+  EXPECT_EQ(window.flushed_at_redraw, line_ends(long_line + counted));
+}
+
+TEST(RunBuildCommand, WithoutWindowStillWritesAndReturns) {
+  StdoutCapture capture;
+  const auto result = runbuildcommand("echo hello; exit 0");
+  EXPECT_EQ(capture.finish(), "hello\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.output, "hello\n");
+}
+
+TEST(RunBuildCommand, MissingProgramIsAResultWithTheShellsMessage) {
+  StdoutCapture capture;
+  const auto result = runbuildcommand("vesmora_no_such_program_here --version");
+  capture.finish();
+  EXPECT_NE(result.exit_status, 0);
+  EXPECT_NE(result.output.find("vesmora_no_such_program_here"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("not found"), std::string::npos) << result.output;
+}
+
+TEST(RunBuildCommand, ReadingGoesOnWhileAGrandchildHoldsTheOutputAfterTheShellExited) {
+  StdoutCapture capture;
+  const auto result = runbuildcommand("(sleep 0.3; echo late) & echo early");
+  capture.finish();
+  EXPECT_EQ(result.output, "early\nlate\n");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(RunBuildCommand, UnknownEncodingThrowsBeforeAnythingRuns) {
+  const std::filesystem::path marker =
+      std::filesystem::temp_directory_path() / ("vesmora_marker_" + std::to_string(::getpid()));
+  std::filesystem::remove(marker);
+  StdoutCapture capture;
+  EXPECT_THROW(runbuildcommand("touch '" + marker.string() + "'", nullptr, std::nullopt, "NO-SUCH-CODESET"),
+               vesmora::UnknownEncodingError);
+  EXPECT_EQ(capture.finish(), "");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// --- The limit bounds only the wait after the output has ended.
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(RunBuildCommandLimit, ShellThatOutlivesItsOutputByMoreThanTheLimitThrows) {
+  StdoutCapture capture;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(runbuildcommand("echo before; exec >/dev/null 2>&1; sleep 3", nullptr, 1),
+               vesmora::BuildTimeoutError);
+  const double took = seconds_since(start);
+  EXPECT_EQ(capture.finish(), "before\n");  // all output written before the failure
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 2.5);
+}
+
+TEST(RunBuildCommandLimit, SlowOutputLongerThanTheLimitIsNoFailure) {
+  StdoutCapture capture;
+  const auto result =
+      runbuildcommand("for i in 1 2 3; do echo $i; sleep 0.6; done; exit 5", nullptr, 1);
+  capture.finish();
+  EXPECT_EQ(result.output, "1\n2\n3\n");
+  EXPECT_EQ(result.exit_status, 5);
+}
+
+TEST(RunBuildCommandLimit, WithoutLimitTheWaitLastsAsLongAsTheShell) {
+  StdoutCapture capture;
+  const auto result = runbuildcommand("exec >/dev/null 2>&1; sleep 1.2; exit 6");
+  capture.finish();
+  EXPECT_EQ(result.exit_status, 6);
+  EXPECT_EQ(result.output, "");
+}
+
+// --- What the shell inherits.
+
+// Puts data on this process's standard input for the length of one test.
+class StdinReplacement {
+ public:
+  explicit StdinReplacement(const std::string& data) : saved_(::dup(STDIN_FILENO)) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    if (::write(fds[1], data.data(), data.size()) != static_cast<ssize_t>(data.size())) std::abort();
+    ::close(fds[1]);
+    ::dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+  }
+  StdinReplacement(const StdinReplacement&) = delete;
+  StdinReplacement& operator=(const StdinReplacement&) = delete;
+  ~StdinReplacement() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+TEST(RunBuildCommandInheritance, StandardInputIsTheNullDeviceNotOurs) {
+  StdinReplacement stdin_with_data("leaked\n");
+  StdoutCapture capture;
+  const auto result = runbuildcommand("read answer; echo \"got:$answer\"; readlink /proc/$$/fd/0");
+  capture.finish();
+  EXPECT_EQ(result.output, "got:\n/dev/null\n");
+}
+
+TEST(RunBuildCommandInheritance, ShellHoldsOnlyItsThreeStandardDescriptors) {
+  const int stray = ::open("/dev/null", O_RDONLY);  // no close-on-exec, as a careless library would
+  ASSERT_GE(stray, 0);
+  StdoutCapture capture;
+  const auto result = runbuildcommand("ls /proc/$$/fd");
+  capture.finish();
+  ::close(stray);
+  EXPECT_EQ(result.output, "0\n1\n2\n");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Test helper: catches what the code under test writes to file descriptor 1, and counts redraw requests.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "toolkit/redraw.h"
+
+namespace vesmora::testing {
+
+// Points file descriptor 1 at a temporary file until finish() or destruction.
+class StdoutCapture {
+ public:
+  StdoutCapture() : file_(std::tmpfile()), saved_stdout_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    ::dup2(::fileno(file_), STDOUT_FILENO);
+  }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  ~StdoutCapture() {
+    restore();
+    std::fclose(file_);
+  }
+
+  // Bytes that have reached the file so far, that is, what has been flushed.
+  long flushed_size() const {
+    struct stat status {};
+    ::fstat(::fileno(file_), &status);
+    return static_cast<long>(status.st_size);
+  }
+
+  std::string finish() {
+    restore();
+    std::string written;
+    std::rewind(file_);
+    char block[4096];
+    while (const std::size_t got = std::fread(block, 1, sizeof block, file_)) written.append(block, got);
+    return written;
+  }
+
+ private:
+  void restore() {
+    if (saved_stdout_ < 0) return;
+    std::fflush(stdout);
+    ::dup2(saved_stdout_, STDOUT_FILENO);
+    ::close(saved_stdout_);
+    saved_stdout_ = -1;
+  }
+
+  std::FILE* file_;
+  int saved_stdout_;
+};
+
+// Records, at each redraw request, how much output had been flushed by then.
+class RecordingWindow final : public toolkit::RedrawTarget {
+ public:
+  explicit RecordingWindow(const StdoutCapture& capture) : capture_(capture) {}
+  void request_redraw() noexcept override { flushed_at_redraw.push_back(capture_.flushed_size()); }
+
+  std::vector<long> flushed_at_redraw;
+
+ private:
+  const StdoutCapture& capture_;
+};
+
+// Where each line of text ends: what a line-by-line writer has flushed by the
+// time it asks for each redraw.
+inline std::vector<long> line_ends(const std::string& text) {
+  std::vector<long> ends;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    at = lf == std::string::npos ? text.size() : lf + 1;
+    ends.push_back(static_cast<long>(at));
+  }
+  return ends;
+}
+
+}  // namespace vesmora::testing
