@@ -19,6 +19,9 @@ click_bottom_button() {  # window id, n
   eval "$(xdotool getwindowgeometry --shell "$id")"
   width=$WIDTH height=$HEIGHT
   y=$((height - 5 - 3 - 3))  # below the button texts, above their bottom edges
+  # A button under the pointer is drawn in its active colours: move away first.
+  xdotool mousemove --window "$id" 2 2
+  sleep 0.2
   runs=$(import -window "$id" -crop "${width}x1+0+${y}" txt:- 2>/dev/null |
     awk -F'[,: ]+' '/srgb\(64,85,89\)/ { x = $1; if (x > last + 3) { if (start != "") print start, last; start = x } last = x }
                     END { if (start != "") print start, last }')
