@@ -206,3 +206,25 @@ TEST_F(BuildTest, MissingInterpreterIsAFailedBuildWithTheShellsMessage) {
   EXPECT_EQ(seen.button, "Error");
   EXPECT_NE(pane().find("no-such-python"), std::string::npos) << pane();
 }
+
+TEST_F(BuildTest, BuildEndingWhileAPromptIsOpenIsReportedAfterTheHandlerReturns) {
+  compose(script("print('quick')\n"));
+  click(path("BUILD"));
+  ASSERT_TRUE(turn_until([&] { return state_of_build_button() == "disabled"; }));
+  click(path("ADD-MODULE-NAME"));
+  {
+    testsupport::Later answer([] {
+      testsupport::wait_for_window("希望导入的模块");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the build ends meanwhile
+      testsupport::type_text("mod");
+      testsupport::press("Return");
+    });
+    app.turn();  // the prompt's handler
+  }
+  EXPECT_EQ(app.module_entries(), std::vector<std::string>{"--follow-import-to=mod"});
+  EXPECT_EQ(state_of_build_button(), "disabled") << "the completion waited in the queue";
+  PopupSeen seen = finish_build("处理完毕，用时[0-9]+\\.[0-9]+s");
+  ASSERT_FALSE(seen.title.empty());
+  double seconds = std::stod(seen.title.substr(seen.title.find("用时") + std::string("用时").size()));
+  EXPECT_GE(seconds, 1.2) << "the elapsed time runs until the loop takes the completion";
+}
