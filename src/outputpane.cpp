@@ -30,11 +30,14 @@ int make_pipe(int fds[2]) { return _pipe(fds, 1 << 16, _O_BINARY | _O_NOINHERIT)
 long read_some(int fd, char* buffer, unsigned size) { return _read(fd, buffer, size); }
 int duplicate_onto(int from, int to) { return _dup2(from, to); }
 int close_fd(int fd) { return _close(fd); }
+// Text mode would turn each "\r\n" of the compiler's output into "\r\r\n".
+void keep_bytes(int fd) { _setmode(fd, _O_BINARY); }
 #else
 int make_pipe(int fds[2]) { return pipe2(fds, O_CLOEXEC); }
 long read_some(int fd, char* buffer, unsigned size) { return ::read(fd, buffer, size); }
 int duplicate_onto(int from, int to) { return dup2(from, to); }
 int close_fd(int fd) { return ::close(fd); }
+void keep_bytes(int) {}
 #endif
 
 // One capture for the whole process; each new pane takes it over.
@@ -59,6 +62,8 @@ class Capture {
     if (duplicate_onto(fds[1], 1) < 0 || duplicate_onto(fds[1], 2) < 0)
       throw std::system_error(errno, std::generic_category(), "output pane capture");
     close_fd(fds[1]);
+    keep_bytes(1);
+    keep_bytes(2);
     // Unbuffered, so that a write shows without waiting for a flush and the
     // order of writes on the two streams is kept.
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -64,12 +64,18 @@ std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
   return at;
 }
 
-void hand_on(std::string_view raw, LineDecoder& decoder, toolkit::RedrawTarget* window,
-             std::string& output) {
-  const std::string_view text = decoder.decode(raw);
-  output.append(text);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+void decode_into(std::string_view raw, LineDecoder& decoder, std::string& output) {
+  output.append(decoder.decode(raw));
+}
+
+// The lines that arrived in one read go out in one write, one flush and one
+// redraw request: they came together, so none of them waits for another, and
+// a per-line write would cost a system call a line for nothing the user sees.
+void hand_on(const std::string& output, std::size_t& written, toolkit::RedrawTarget* window) {
+  if (written == output.size()) return;
+  std::fwrite(output.data() + written, 1, output.size() - written, stdout);
   std::fflush(stdout);
+  written = output.size();
   if (window != nullptr) window->request_redraw();
 }
 
@@ -120,23 +126,26 @@ std::string stream_lines(const ReadChunk& read_chunk, LineDecoder& decoder,
   std::string unfinished;  // the start of a line whose line feed has not arrived yet
   std::string output;
   output.reserve(kReadChunkSize);
+  std::size_t written = 0;  // how much of output has gone to standard output
   while (const std::size_t got = read_chunk(buffer.data(), buffer.size())) {
     const char* next = buffer.data();
     const char* const end = next + got;
     while (const void* found = std::memchr(next, '\n', static_cast<std::size_t>(end - next))) {
       const char* const after = static_cast<const char*>(found) + 1;
       if (unfinished.empty()) {
-        hand_on({next, static_cast<std::size_t>(after - next)}, decoder, window, output);
+        decode_into({next, static_cast<std::size_t>(after - next)}, decoder, output);
       } else {
         unfinished.append(next, after);
-        hand_on(unfinished, decoder, window, output);
+        decode_into(unfinished, decoder, output);
         unfinished.clear();
       }
       next = after;
     }
+    hand_on(output, written, window);  // before the next read can wait
     unfinished.append(next, end);
   }
-  if (!unfinished.empty()) hand_on(unfinished, decoder, window, output);
+  if (!unfinished.empty()) decode_into(unfinished, decoder, output);
+  hand_on(output, written, window);
   return output;
 }
 

@@ -45,9 +45,9 @@ inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
 using ReadChunk = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
 // Reads the stream to its end. Each line, up to and including its line feed
-// (the last one may lack it), is decoded, appended to the returned text,
-// written to standard output and flushed, and then window, if given, is asked
-// to redraw - all before the next line is looked at.
+// (the last one may lack it), is decoded and appended to the returned text.
+// The whole lines of each read are then written to standard output and
+// flushed, and window, if given, is asked to redraw - all before the next read.
 std::string stream_lines(const ReadChunk& read_chunk, LineDecoder& decoder,
                          toolkit::RedrawTarget* window);
 

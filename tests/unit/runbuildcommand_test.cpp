@@ -15,7 +15,7 @@
 namespace {
 
 using vesmora::runbuildcommand;
-using vesmora::testing::line_ends;
+using vesmora::testing::redraws_follow_whole_lines;
 using vesmora::testing::RecordingWindow;
 using vesmora::testing::StdoutCapture;
 
@@ -31,11 +31,11 @@ struct StreamCase {
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.what; }
 
-// Each line must reach standard output, flushed, before its redraw request,
-// and the result must hold exactly what was written.
+// Whole lines must reach standard output, flushed, before the redraw request
+// that follows them, and the result must hold exactly what was written.
 class StreamingTest : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(StreamingTest, WritesEachLineFlushedBeforeItsRedrawAndReturnsTheSameText) {
+TEST_P(StreamingTest, WritesWholeLinesFlushedBeforeEachRedrawAndReturnsTheSameText) {
   const StreamCase& c = GetParam();
   StdoutCapture capture;
   RecordingWindow window(capture);
@@ -45,7 +45,7 @@ TEST_P(StreamingTest, WritesEachLineFlushedBeforeItsRedrawAndReturnsTheSameText)
   EXPECT_EQ(result.exit_status, c.expected_status);
   EXPECT_EQ(result.output, c.expected_output);
   EXPECT_EQ(written, c.expected_output);
-  EXPECT_EQ(window.flushed_at_redraw, line_ends(c.expected_output));
+  EXPECT_TRUE(redraws_follow_whole_lines(window.flushed_at_redraw, c.expected_output));
 }
 
 std::string case_name(const ::testing::TestParamInfo<StreamCase>& info) { return info.param.what; }
@@ -89,7 +89,16 @@ TEST(RunBuildCommand, LinesLongerThanOneReadAndLinesAcrossReadsArriveWhole) {
   capture.finish();
 
   EXPECT_EQ(result.output, long_line + counted);
-  EXPECT_EQ(window.flushed_at_redraw, line_ends(long_line + counted));
+  EXPECT_TRUE(redraws_follow_whole_lines(window.flushed_at_redraw, long_line + counted));
+}
+
+// A line is handed on when it arrives, not when the child ends.
+TEST(RunBuildCommand, EachLineIsShownBeforeTheNextArrives) {
+  StdoutCapture capture;
+  RecordingWindow window(capture);
+  runbuildcommand("echo one; sleep 0.3; echo two; sleep 0.3; printf three", &window);
+  capture.finish();
+  EXPECT_EQ(window.flushed_at_redraw, (std::vector<long>{4, 8, 13}));
 }
 
 TEST(RunBuildCommand, WithoutWindowStillWritesAndReturns) {

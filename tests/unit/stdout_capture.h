@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,7 @@ class RecordingWindow final : public toolkit::RedrawTarget {
   const StdoutCapture& capture_;
 };
 
-// Where each line of text ends: what a line-by-line writer has flushed by the
-// time it asks for each redraw.
+// Where each line of text ends.
 inline std::vector<long> line_ends(const std::string& text) {
   std::vector<long> ends;
   for (std::size_t at = 0; at < text.size();) {
@@ -77,6 +77,19 @@ inline std::vector<long> line_ends(const std::string& text) {
     ends.push_back(static_cast<long>(at));
   }
   return ends;
+}
+
+// Whether every redraw came after whole lines had been flushed, each redraw
+// with more than the one before, the last after all of the text.
+inline bool redraws_follow_whole_lines(const std::vector<long>& flushed_at_redraw, const std::string& text) {
+  if (text.empty()) return flushed_at_redraw.empty();
+  const std::vector<long> ends = line_ends(text);
+  long before = 0;
+  for (long flushed : flushed_at_redraw) {
+    if (flushed <= before || std::find(ends.begin(), ends.end(), flushed) == ends.end()) return false;
+    before = flushed;
+  }
+  return !flushed_at_redraw.empty() && before == static_cast<long>(text.size());
 }
 
 }  // namespace vesmora::testing
