@@ -267,3 +267,21 @@ TEST_F(MainWindowTest, CloseBoxEndsTheLoopAndClosingAgainIsHarmless) {
   EXPECT_TRUE(r.closed);
   EXPECT_FALSE(r.values.has_value());
 }
+
+TEST_F(MainWindowTest, CtrlDragMovesTheWindow) {
+  int x = number(tk({"winfo", "rootx", top()})), y = number(tk({"winfo", "rooty", top()}));
+  testsupport::Point start = testsupport::centre_of(widget_with_text("构建命令:"));
+  testsupport::xdotool({"mousemove", "--sync", std::to_string(start.x), std::to_string(start.y)});
+  testsupport::xdotool({"keydown", "ctrl"});
+  testsupport::xdotool({"mousedown", "1"});
+  testsupport::settle(50);
+  for (int step = 1; step <= 4; ++step) {
+    testsupport::xdotool({"mousemove", std::to_string(start.x + 10 * step), std::to_string(start.y + 5 * step)});
+    testsupport::settle(30);
+  }
+  testsupport::xdotool({"mouseup", "1"});
+  testsupport::xdotool({"keyup", "ctrl"});
+  testsupport::settle(100);
+  EXPECT_EQ(number(tk({"winfo", "rootx", top()})), x + 40);
+  EXPECT_EQ(number(tk({"winfo", "rooty", top()})), y + 20);
+}
