@@ -2,7 +2,7 @@
 # Started as a user starts it, closed with "退出": exit status 0.
 set -u
 program=$1
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/lib.bash"
 
 "$program" & pid=$!
 id=$(wait_for_window vesmora) || { kill $pid; exit 1; }

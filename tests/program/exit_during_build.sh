@@ -4,7 +4,7 @@
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/lib.bash"
 
 work=$(mktemp -d)
 trap 'touch "$work/go"; rm -rf "$work"' EXIT
