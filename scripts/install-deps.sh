@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   fonts-wqy-microhei
-  python3
+  python3 locales
 )
 
 missing=()
