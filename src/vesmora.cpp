@@ -2,14 +2,11 @@
 // of its buttons.
 #include "vesmora.h"
 
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <typeinfo>
 
 #include "elapsedtime.h"
 #include "entries.h"
@@ -18,6 +15,7 @@
 #include "paths.h"
 #include "runbuildcommand.h"
 #include "theme.h"
+#include "toolkit/failure.h"
 #include "toolkit/popups.h"
 
 #ifdef _WIN32
@@ -60,14 +58,6 @@ Element plugin_frame() {
 
 Element table_frame(const char* title, const char* table_key, Row buttons) {
   return grow_x(frame(title, {{grow_x(table("添加列表", table_key, 10))}, std::move(buttons)}));
-}
-
-std::string describe(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string kind = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return kind + ": " + e.what();
 }
 
 // A build task that could not finish: no exit status, just the failure.
@@ -252,7 +242,7 @@ void FrontEnd::handle_build() {
         try {
           return runbuildcommand(command, target, std::nullopt, encoding);
         } catch (const std::exception& e) {
-          std::cerr << "构建未能完成: " << describe(e) << std::endl;
+          std::cerr << "构建未能完成: " << describe_failure(e) << std::endl;
           return BuildTaskFailed{};
         }
       },
@@ -279,7 +269,7 @@ int run_program() {
     end_process(0);
   } catch (const std::exception& e) {
     // Before the window exists this reaches the terminal; afterwards the pane.
-    std::cerr << "vesmora: " << describe(e) << std::endl;
+    std::cerr << "vesmora: " << describe_failure(e) << std::endl;
   } catch (...) {
     std::cerr << "vesmora: unknown failure" << std::endl;
   }

@@ -1,8 +1,6 @@
 // A Tk top-level window built from a layout, and the read that drives it.
 #include "toolkit/window.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +8,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
-#include <typeinfo>
 
+#include "toolkit/failure.h"
 #include "toolkit/tcl.h"
 #include "toolkit/textsink.h"
 #include "toolkit/widgets.h"
@@ -112,14 +110,6 @@ void run_redraw(void* data) {
 }
 
 void wake_only(void*) {}
-
-std::string describe(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string kind = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return kind + ": " + e.what();
-}
 
 }  // namespace
 
@@ -415,7 +405,7 @@ void Window::perform_long_operation(std::function<std::any()> work, std::string 
       }
       tcl::post_to_main(wake_only, nullptr);
     } catch (const std::exception& e) {
-      std::cerr << "background operation " << key << " failed: " << describe(e) << std::endl;
+      std::cerr << "background operation " << key << " failed: " << describe_failure(e) << std::endl;
     } catch (...) {
       std::cerr << "background operation " << key << " failed" << std::endl;
     }
