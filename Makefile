@@ -30,6 +30,7 @@ screenshot: build
 
 bench: build
 	@bash scripts/with-display.sh bash bench/startup.sh ./$(BUILD)/vesmora
+	@bash scripts/with-display.sh bash bench/streaming.sh ./$(BUILD)/vesmora
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
