@@ -9,7 +9,7 @@ void TextSink::append(std::string_view text) {
   {
     std::lock_guard lock(mutex_);
     if (detached_) return;
-    pending_.append(text);
+    pending_.emplace_back(text);
     if (attached_ && !wake_outstanding_) {
       wake_outstanding_ = true;
       wake = wake_;
@@ -34,15 +34,20 @@ void TextSink::detach() {
   std::lock_guard lock(mutex_);
   detached_ = true;
   attached_ = false;
-  pending_.clear();
-  pending_.shrink_to_fit();
+  std::deque<std::string>().swap(pending_);
 }
 
-std::string TextSink::take() {
+TextSink::Taken TextSink::take(std::size_t limit) {
   std::lock_guard lock(mutex_);
-  wake_outstanding_ = false;
-  std::string taken;
-  taken.swap(pending_);
+  Taken taken;
+  if (!pending_.empty()) taken.text = std::move(pending_.front());
+  if (!pending_.empty()) pending_.pop_front();
+  while (!pending_.empty() && taken.text.size() + pending_.front().size() <= limit) {
+    taken.text += pending_.front();
+    pending_.pop_front();
+  }
+  taken.more = !pending_.empty();
+  wake_outstanding_ = taken.more;
   return taken;
 }
 

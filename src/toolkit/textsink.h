@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,11 +23,18 @@ class TextSink {
   // thread) when text arrives and no wake is outstanding.
   void attach(std::function<void()> wake);
   void detach();
-  std::string take();  // everything written so far; re-arms the wake
+  // The oldest of what was written: whole writes, in order, as many as fit in
+  // `limit` bytes but at least one. `more` tells whether anything is left; the
+  // wake is re-armed only once nothing is, so the window takes again until then.
+  struct Taken {
+    std::string text;
+    bool more = false;
+  };
+  Taken take(std::size_t limit);
 
  private:
   std::mutex mutex_;
-  std::string pending_;
+  std::deque<std::string> pending_;  // one piece a write, never cut: a piece may end a character
   std::function<void()> wake_;
   bool attached_ = false;
   bool detached_ = false;

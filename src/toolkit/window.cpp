@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -29,7 +30,8 @@ struct Window::Shared {
   std::mutex mutex;
   std::deque<std::pair<std::string, std::any>> posted;
   std::atomic<bool> closed{false};
-  std::atomic<bool> redraw_pending{false};
+  std::atomic<bool> redraw_pending{false};  // a redraw was asked for and has not been done yet
+  bool draw_scheduled = false;               // main thread only
   struct Output {
     std::shared_ptr<TextSink> sink;
     std::string path;
@@ -74,39 +76,59 @@ void configure_themed_styles(const Theme& t, const Font& font) {
              tcl::list({"active", t.button_text}), "-arrowcolor", tcl::list({"active", t.button_background})});
 }
 
-// Drawing what the worker wrote, on the main thread.
-void drain_outputs(Window::Shared& shared) {
-  if (shared.closed) return;
+// What one turn of the event loop inserts into an output element at most. A
+// text widget takes about 100 MB/s, so this bounds a turn to a few
+// milliseconds; a writer that runs ahead is caught up with over later turns.
+constexpr std::size_t kMaxBytesPerDraw = 512 * 1024;
+
+// Drawing what the worker wrote, on the main thread. True when some of it is
+// left for the next turn.
+bool drain_outputs(Window::Shared& shared) {
+  bool more = false;
   for (auto& output : shared.outputs) {
-    std::string text = output.sink->take();
-    if (text.empty()) continue;
-    tcl::call({output.path, "insert", "end", text});
+    TextSink::Taken taken = output.sink->take(kMaxBytesPerDraw);
+    more = more || taken.more;
+    if (taken.text.empty()) continue;
+    tcl::call({output.path, "insert", "end", taken.text});
     tcl::call({output.path, "see", "end"});
   }
+  return more;
 }
 
 std::shared_ptr<Window::Shared>* copy_of(const std::shared_ptr<Window::Shared>& shared) {
   return new std::shared_ptr<Window::Shared>(shared);
 }
 
-void run_drain(void* data) {
+// Drawing happens in an idle callback, once per turn of the event loop, and
+// only the idle callback re-arms the sink's wake and the redraw request. So a
+// writer that outpaces the drawing has at most one wake and one request in
+// Tcl's event queue: the queue empties, and the read's time-out, the user's
+// clicks and Tk's own drawing get their turn, however fast the output comes.
+void run_draw(void* data) {
   std::unique_ptr<std::shared_ptr<Window::Shared>> shared(static_cast<std::shared_ptr<Window::Shared>*>(data));
+  Window::Shared& s = **shared;
+  s.draw_scheduled = false;
+  const bool redraw = s.redraw_pending.exchange(false);
+  if (s.closed) return;
+  bool more = false;
   try {
-    drain_outputs(**shared);
-  } catch (...) {  // a write never fails towards its writer
+    more = drain_outputs(s);
+    if (redraw) tcl::call({"update", "idletasks"});
+  } catch (...) {  // neither a write nor the redraw request fails towards its caller
+  }
+  // Only now: an idle callback made during "update idletasks" would run inside it.
+  if (more && !s.closed) {
+    s.draw_scheduled = true;
+    Tcl_DoWhenIdle(run_draw, shared.release());
   }
 }
 
-void run_redraw(void* data) {
+void schedule_draw(void* data) {
   std::unique_ptr<std::shared_ptr<Window::Shared>> shared(static_cast<std::shared_ptr<Window::Shared>*>(data));
   Window::Shared& s = **shared;
-  s.redraw_pending = false;
-  if (s.closed) return;
-  try {
-    drain_outputs(s);
-    tcl::call({"update", "idletasks"});
-  } catch (...) {  // the redraw request absorbs every failure
-  }
+  if (s.closed || s.draw_scheduled) return;
+  s.draw_scheduled = true;
+  Tcl_DoWhenIdle(run_draw, shared.release());
 }
 
 void wake_only(void*) {}
@@ -134,7 +156,7 @@ Window::Window(std::string title, const Layout& layout, WindowSettings settings)
   for (auto& output : shared_->outputs) {
     std::weak_ptr<Shared> weak = shared_;
     output.sink->attach([weak] {
-      if (auto shared = weak.lock(); shared && !shared->closed) tcl::post_to_main(run_drain, copy_of(shared));
+      if (auto shared = weak.lock(); shared && !shared->closed) tcl::post_to_main(schedule_draw, copy_of(shared));
     });
   }
 }
@@ -371,6 +393,12 @@ void Window::update_text(std::string_view key, std::string_view text) {
     tcl::call({k.path, "insert", 0, text});
     return;
   }
+  if (k.kind == Kind::output) {
+    // What waits to be drawn was written before this replacement: it goes
+    // with the rest of the old content.
+    for (auto& output : shared_->outputs)
+      if (output.path == k.path) output.sink->take(std::numeric_limits<std::size_t>::max());
+  }
   tcl::call({k.path, "delete", "1.0", "end"});
   tcl::call({k.path, "insert", "end", text});
   tcl::call({k.path, "yview", "moveto", 0});
@@ -389,7 +417,7 @@ void Window::set_enabled(std::string_view key, bool enabled) {
 void Window::request_redraw() noexcept {
   if (shared_->closed || shared_->redraw_pending.exchange(true)) return;
   try {
-    tcl::post_to_main(run_redraw, copy_of(shared_));
+    tcl::post_to_main(schedule_draw, copy_of(shared_));
   } catch (...) {
     shared_->redraw_pending = false;
   }
