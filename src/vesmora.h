@@ -56,7 +56,7 @@ class FrontEnd {
   double stop_time = 0;
   double use_time = 0;
   std::string event;
-  std::optional<toolkit::Values> values;
+  std::shared_ptr<const toolkit::Values> values;
 };
 
 // The whole program: start-up, the loop, the end. Returns only on failure

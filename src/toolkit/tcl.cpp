@@ -3,6 +3,8 @@
 
 #include <tk.h>
 
+#include "toolkit/notifier.h"
+
 #include <exception>
 
 namespace toolkit::tcl {
@@ -103,6 +105,7 @@ Obj list(std::initializer_list<Obj> words) { return list(std::vector<Obj>(words)
 
 Tcl_Interp* interp() {
   if (the_interp) return the_interp;
+  install_poll_notifier();
   Tcl_FindExecutable(nullptr);
   Tcl_Interp* in = Tcl_CreateInterp();
   if (Tcl_Init(in) != TCL_OK || Tk_Init(in) != TCL_OK) {

@@ -1,6 +1,8 @@
 // A Tk top-level window built from a layout, and the read that drives it.
 #include "toolkit/window.h"
 
+#include <tk.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -133,6 +135,12 @@ void schedule_draw(void* data) {
 
 void wake_only(void*) {}
 
+// Sees every X event before Tk handles it: a click or a key may change a value.
+int forget_values(ClientData last_values, XEvent*) {
+  static_cast<std::shared_ptr<const Values>*>(last_values)->reset();
+  return 0;  // Tk handles the event as usual
+}
+
 }  // namespace
 
 void start() { tcl::interp(); }
@@ -147,6 +155,7 @@ Window::Window(std::string title, const Layout& layout, WindowSettings settings)
   top_ = widgets::new_toplevel(title);
   command_ = "::toolkit_window" + std::to_string(next_window_number());
   tcl::create_command(command_, &Window::on_event, this);
+  Tk_CreateGenericHandler(forget_values, &last_values_);
   tcl::call({top_, "configure", "-padx", settings_.margin_x, "-pady", settings_.margin_y});
   tcl::call({"wm", "protocol", top_, "WM_DELETE_WINDOW", tcl::list({command_, "close"})});
   tcl::call({"bind", top_, "<Control-ButtonPress-1>", tcl::list({command_, "drag-start", "%X", "%Y"})});
@@ -324,7 +333,12 @@ void Window::show_first_time() {
   if (!first_input_.empty()) tcl::call({"focus", first_input_});
 }
 
-Values Window::collect_values() const {
+std::shared_ptr<const Values> Window::collect_values() {
+  if (!last_values_) last_values_ = std::make_shared<const Values>(read_values_from_widgets());
+  return last_values_;
+}
+
+Values Window::read_values_from_widgets() const {
   Values values;
   for (const Keyed& k : keyed_) {
     switch (k.kind) {
@@ -356,7 +370,7 @@ Values Window::collect_values() const {
 }
 
 ReadResult Window::read(int timeout_ms, std::string_view timeout_key) {
-  if (shared_->closed) return {true, {}, std::nullopt};
+  if (shared_->closed) return {true, {}, nullptr};
   if (!shown_) show_first_time();
 
   bool timed_out = false;
@@ -366,15 +380,15 @@ ReadResult Window::read(int timeout_ms, std::string_view timeout_key) {
     Tcl_DoOneEvent(TCL_ALL_EVENTS);
   Tcl_DeleteTimerHandler(timer);
 
-  if (shared_->closed) return {true, {}, std::nullopt};
+  if (shared_->closed) return {true, {}, nullptr};
   {
     std::unique_lock lock(shared_->mutex);
     if (!shared_->posted.empty()) {
       auto [key, value] = std::move(shared_->posted.front());
       shared_->posted.pop_front();
       lock.unlock();
-      Values values = collect_values();
-      values[key] = std::move(value);
+      auto values = std::make_shared<Values>(*collect_values());
+      (*values)[key] = std::move(value);
       return {false, key, std::move(values)};
     }
   }
@@ -387,6 +401,7 @@ ReadResult Window::read(int timeout_ms, std::string_view timeout_key) {
 }
 
 void Window::update_text(std::string_view key, std::string_view text) {
+  last_values_.reset();
   const Keyed& k = keyed(key);
   if (k.kind == Kind::input) {
     tcl::call({k.path, "delete", 0, "end"});
@@ -405,6 +420,7 @@ void Window::update_text(std::string_view key, std::string_view text) {
 }
 
 void Window::update_rows(std::string_view key, const std::vector<std::string>& rows) {
+  last_values_.reset();
   const Keyed& k = keyed(key);
   tcl::call({k.path, "delete", tcl::call({k.path, "children", ""})});
   for (const std::string& row : rows) tcl::call({k.path, "insert", "", "end", "-values", tcl::list({row})});
@@ -442,6 +458,7 @@ void Window::perform_long_operation(std::function<std::any()> work, std::string 
 
 void Window::close() {
   if (shared_->closed.exchange(true)) return;
+  Tk_DeleteGenericHandler(forget_values, &last_values_);
   for (auto& output : shared_->outputs) output.sink->detach();
   tcl::delete_command(command_);
   tcl::call({"destroy", top_});

@@ -35,7 +35,7 @@ struct WindowSettings {
 struct ReadResult {
   bool closed = false;  // the closed-window marker: no event key, no values
   std::string event;
-  std::optional<Values> values;
+  std::shared_ptr<const Values> values;  // shared: reads that saw no change share one
 };
 
 class Window final : public RedrawTarget {
@@ -77,7 +77,8 @@ class Window final : public RedrawTarget {
   void build_table(const std::string& path, const Element& e);
   void pack_element(const std::string& path, const Element& e);
   void show_first_time();
-  Values collect_values() const;
+  std::shared_ptr<const Values> collect_values();
+  Values read_values_from_widgets() const;
   const Keyed& keyed(std::string_view key) const;
   static void on_event(void* data, const std::vector<tcl::Obj>& args);
   void browse(size_t index);
@@ -98,6 +99,9 @@ class Window final : public RedrawTarget {
   std::vector<std::string> clicks_;
   std::string first_input_;
   bool shown_ = false;
+  // The values of the last read, kept while nothing can have changed them:
+  // every change of an element's value comes through an X event or an update.
+  std::shared_ptr<const Values> last_values_;
   int drag_x_ = 0, drag_y_ = 0, drag_window_x_ = 0, drag_window_y_ = 0;
 };
 

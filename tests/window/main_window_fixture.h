@@ -24,7 +24,7 @@ class MainWindowTest : public testing::Test {
     toolkit::ReadResult r = read();
     EXPECT_FALSE(r.closed);
     EXPECT_EQ(r.event, "--TIMEOUT--");
-    return r.values.value_or(toolkit::Values{});
+    return r.values ? *r.values : toolkit::Values{};
   }
 
   std::string path(const std::string& key) { return window().widget_path(key); }

@@ -141,7 +141,7 @@ class BrowseTest : public MainWindowTest {
     toolkit::ReadResult r = read();
     while (r.event == "--TIMEOUT--" && !r.values) r = read();
     EXPECT_EQ(r.event, "--TIMEOUT--") << "a browse button sends no event";
-    return r.values.value_or(toolkit::Values{});
+    return r.values ? *r.values : toolkit::Values{};
   }
 
   std::filesystem::path folder;
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, CloseBoxEndsTheLoopAndClosingAgainIsHarmless) {
   window().close();
   toolkit::ReadResult r = read();
   EXPECT_TRUE(r.closed);
-  EXPECT_FALSE(r.values.has_value());
+  EXPECT_EQ(r.values, nullptr);
 }
 
 TEST_F(MainWindowTest, CtrlDragMovesTheWindow) {
