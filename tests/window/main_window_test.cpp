@@ -127,10 +127,11 @@ class BrowseTest : public MainWindowTest {
     folder = std::filesystem::temp_directory_path() / ("vesmora-browse-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (const char* name : {"python", "app.py"}) std::ofstream(folder / name) << "";
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(folder);
-    MainWindowTest::TearDown();
+    // Tk's dialogs reopen in the folder they last showed, and warn when it is
+    // gone: the folder stays until the process ends.
+    static std::filesystem::path made;
+    if (made.empty()) std::atexit([] { std::filesystem::remove_all(made); });
+    made = folder;
   }
 
   // Clicks a browse button, answers its dialog, and returns the next values.
