@@ -171,6 +171,13 @@ TEST_F(BuildTest, SuccessfulBuildStreamsIntoThePaneAndReportsTheTime) {
   std::string first_line = app.composed_command();
   ASSERT_TRUE(turn_until([&] { return app.composed_command() != first_line; }));
 
+  click(path("ADD-MODULE-NAME"));  // and an entry can be added meanwhile
+  {
+    testsupport::Later answer([] { testsupport::answer_window("希望导入的模块", "late", "Return"); });
+    app.turn();
+  }
+  EXPECT_EQ(app.module_entries(), std::vector<std::string>{"--follow-import-to=late"});
+
   std::ofstream(go) << "";
   PopupSeen seen = finish_build("处理完毕，用时[0-9]+\\.[0-9]+s");
   EXPECT_TRUE(std::regex_match(seen.title, std::regex("处理完毕，用时[0-9]+\\.[0-9]+s"))) << seen.title;
@@ -182,6 +189,7 @@ TEST_F(BuildTest, SuccessfulBuildStreamsIntoThePaneAndReportsTheTime) {
   std::string text = pane();
   EXPECT_NE(text.find("first line\nsecond line\r\nno line end"), std::string::npos) << text;
   EXPECT_EQ(text.find("--onefile"), std::string::npos) << "the running build kept its own line";
+  EXPECT_EQ(text.find("late"), std::string::npos);
 }
 
 TEST_F(BuildTest, FailingBuildShowsTheErrorBoxAndEnablesTheButton) {
