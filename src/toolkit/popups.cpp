@@ -22,7 +22,7 @@ void on_answer(void* data, const std::vector<tcl::Obj>& args) {
 // One modal pop-up: a themed toplevel whose buttons and close box end it.
 class Modal {
  public:
-  explicit Modal(std::string_view title) : top_(widgets::new_toplevel(title)) {
+  Modal(std::string_view title, const Font& font) : top_(widgets::new_toplevel(title, &font)) {
     static int counter = 0;
     command_ = "::toolkit_popup" + std::to_string(++counter);
     tcl::create_command(command_, on_answer, &answer_);
@@ -70,7 +70,7 @@ void button_size(const std::string& path, int width) {
 }
 
 void show_message(std::string_view message, const Font& font, bool keep_on_top, bool as_error) {
-  Modal modal(message);
+  Modal modal(message, font);
   std::string r0 = modal.row(0), r1 = modal.row(1);
   widgets::make_label(r0 + ".text", wrap_text(message, 60), font);
   std::string b = r1 + ".b";
@@ -138,7 +138,7 @@ std::string wrap_text(std::string_view text, size_t width) {
 
 std::optional<std::string> popup_get_text(std::string_view message, std::string_view default_text,
                                           const Font& font, bool keep_on_top) {
-  Modal modal(message);
+  Modal modal(message, font);
   std::string r0 = modal.row(0), r1 = modal.row(1), r2 = modal.row(2);
   std::string text = r0 + ".text", field = r1 + ".field", ok = r2 + ".ok", cancel = r2 + ".cancel";
   widgets::make_label(text, message, font);

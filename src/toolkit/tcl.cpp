@@ -115,11 +115,10 @@ Tcl_Interp* interp() {
   }
   the_interp = in;
   the_main_thread = Tcl_GetCurrentThread();
-  // Every widget is made with one of Tk's default fonts before its own font
-  // replaces it; kept loaded, they are not searched for again at each widget.
-  static Obj default_fonts[] = {Obj("TkDefaultFont"), Obj("TkTextFont"), Obj("TkFixedFont")};
-  for (const Obj& font : default_fonts)
-    if (!Tk_AllocFontFromObj(in, Tk_MainWindow(in), font.get())) throw Error(result_of(in).text());
+  // Themed widgets fall back on Tk's default font now and then; kept loaded,
+  // it is not searched for in fontconfig again each time.
+  static Obj default_font("TkDefaultFont");
+  if (!Tk_AllocFontFromObj(in, Tk_MainWindow(in), default_font.get())) throw Error(result_of(in).text());
   call({"wm", "withdraw", "."});  // every window of the toolkit is a toplevel of its own
   return the_interp;
 }

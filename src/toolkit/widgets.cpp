@@ -27,9 +27,13 @@ namespace toolkit::widgets {
 
 tcl::Obj font_obj(const Font& font) { return tcl::list({font.family, font.size}); }
 
-std::string new_toplevel(std::string_view title) {
+std::string new_toplevel(std::string_view title, const Font* font) {
   const Theme& t = current_theme();
   std::string top = next_toplevel_path();
+  // Widgets start with the font of the option database and only then take
+  // the one they are given: the window's font there spares loading Tk's own
+  // fonts for each widget.
+  if (font) tcl::call({"option", "add", "*" + top.substr(1) + "*font", font_obj(*font), "widgetDefault"});
   tcl::call({"toplevel", top, "-background", t.background});
   tcl::call({"wm", "withdraw", top});
   tcl::call({"wm", "title", top, title});

@@ -17,8 +17,9 @@ tcl::Obj font_obj(const Font& font);
 // The -filetypes value of Tk's file dialogs.
 tcl::Obj file_types_obj(const std::vector<FileType>& types);
 
-// A fresh top-level window, withdrawn until shown, titled and themed.
-std::string new_toplevel(std::string_view title);
+// A fresh top-level window, withdrawn until shown, titled and themed; its
+// widgets default to `font` when one is given.
+std::string new_toplevel(std::string_view title, const Font* font = nullptr);
 
 void make_label(const std::string& path, std::string_view text, const Font& font);
 void make_entry(const std::string& path, int width_chars, const Font& font);

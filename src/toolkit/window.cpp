@@ -152,7 +152,7 @@ Window::Window(std::string title, const Layout& layout, WindowSettings settings)
   tcl::call({"tk", "scaling", std::to_string(settings_.scaling)});
   configure_themed_styles(t, settings_.font);
 
-  top_ = widgets::new_toplevel(title);
+  top_ = widgets::new_toplevel(title, &settings_.font);
   command_ = "::toolkit_window" + std::to_string(next_window_number());
   tcl::create_command(command_, &Window::on_event, this);
   Tk_CreateGenericHandler(forget_values, &last_values_);
