@@ -2,7 +2,6 @@
 // the thread that owns the window, in the order it was written.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>

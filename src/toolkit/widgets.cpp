@@ -1,7 +1,6 @@
 // Themed Tk widgets and the placing of top-level windows.
 #include "toolkit/widgets.h"
 
-#include <atomic>
 
 namespace toolkit::widgets {
 namespace {
