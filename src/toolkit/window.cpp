@@ -485,7 +485,7 @@ void Window::browse(size_t index) {
   const Browse& b = browses_.at(index);
   Obj chosen = b.folder ? tcl::call({"tk_chooseDirectory", "-parent", top_})
                         : tcl::call({"tk_getOpenFile", "-parent", top_, "-filetypes", widgets::file_types_obj(b.types)});
-  std::string path = chosen.text();
+  std::string path = chosen.file_name();
   if (path.empty() || shared_->closed) return;  // cancelled: nothing changes
   update_text(b.target, path);
 }
