@@ -3,6 +3,7 @@
 
 #include <tk.h>
 
+#include "toolkit/failure.h"
 #include "toolkit/notifier.h"
 
 #include <cstdint>
@@ -154,8 +155,9 @@ Obj list(const std::vector<Obj>& words) {
 
 Obj list(std::initializer_list<Obj> words) { return list(std::vector<Obj>(words)); }
 
-Tcl_Interp* interp() {
-  if (the_interp) return the_interp;
+namespace {
+
+Tcl_Interp* start_interp() {
   install_poll_notifier();
   Tcl_FindExecutable(nullptr);
   Tcl_Interp* in = Tcl_CreateInterp();
@@ -172,6 +174,13 @@ Tcl_Interp* interp() {
   if (!Tk_AllocFontFromObj(in, Tk_MainWindow(in), default_font.get())) throw Error(result_of(in).text());
   call({"wm", "withdraw", "."});  // every window of the toolkit is a toplevel of its own
   return the_interp;
+}
+
+}  // namespace
+
+Tcl_Interp* interp() {
+  if (the_interp) return the_interp;
+  return within("starting Tcl and Tk", start_interp);
 }
 
 Tcl_ThreadId main_thread() { return the_main_thread; }
