@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "process_state.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -22,6 +21,7 @@ using vesmora::runbuildcommand;
 using vesmora::testing::redraws_follow_whole_lines;
 using vesmora::testing::RecordingWindow;
 using vesmora::testing::StdoutCapture;
+using testsupport::LeftBehind;
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
@@ -139,33 +139,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Neither gone nor a zombie (an orphan's zombie may wait long for its reaper).
-bool process_running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const std::size_t name_end = text.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= text.size()) return false;
-  const char state = text[name_end + 2];
-  return state != 'Z' && state != 'X';
-}
-
-// A process a command left behind, killed when the test ends.
-class LeftBehind {
- public:
-  explicit LeftBehind(const std::string& pid_line) : pid_(std::stoi(pid_line)) {}
-  LeftBehind(const LeftBehind&) = delete;
-  LeftBehind& operator=(const LeftBehind&) = delete;
-  ~LeftBehind() {
-    ::kill(pid_, SIGKILL);
-    for (int i = 0; i < 100 && process_running(pid_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  bool alive() const { return process_running(pid_); }
-
- private:
-  pid_t pid_;
-};
-
 // --- Output that outlives the shell: a helper left behind holds it open.
 
 struct HeldOutputCase {
@@ -191,7 +164,7 @@ TEST_P(HeldOutputTest, BuildEndsSoonAfterTheShellWhileTheHelperLivesOn) {
 
   const std::size_t pid_end = result.output.find('\n');
   ASSERT_NE(pid_end, std::string::npos) << result.output;
-  const LeftBehind helper(result.output.substr(0, pid_end));
+  const LeftBehind helper(std::stoi(result.output.substr(0, pid_end)));
   EXPECT_TRUE(helper.alive());
   EXPECT_EQ(result.output.substr(pid_end + 1), c.expected_after_pid);
   EXPECT_EQ(result.exit_status, c.expected_status);
@@ -218,7 +191,7 @@ TEST(RunBuildCommandHeldOutput, HelperThatKeepsPrintingIsReadForThreeSecondsAtMo
 
   const std::size_t pid_end = result.output.find('\n');
   ASSERT_NE(pid_end, std::string::npos);
-  const LeftBehind helper(result.output.substr(0, pid_end));
+  const LeftBehind helper(std::stoi(result.output.substr(0, pid_end)));
   EXPECT_GE(took, 2.9);
   EXPECT_LT(took, 4.0);
   EXPECT_GE(result.output.size() - pid_end - 1, 10 * std::string("tick\n").size()) << result.output;
