@@ -219,7 +219,7 @@ class ShellProcess {
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
   ~ShellProcess() {
-    if (exit_status_) return;
+    if (exit_status_ || gone_) return;
     ::kill(pid_, SIGKILL);
     int wait_status = 0;
     while (::waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
@@ -262,12 +262,16 @@ class ShellProcess {
         return true;
       }
       if (result == 0) return false;
-      if (errno != EINTR) throw ShellWaitError("waiting for the shell failed: " + error_text(errno));
+      if (errno == EINTR) continue;
+      // Reaped elsewhere (SIGCHLD ignored): its pid may already name another process.
+      gone_ = errno == ECHILD;
+      throw ShellWaitError("waiting for the shell failed: " + error_text(errno));
     }
   }
 
   pid_t pid_;
   std::optional<int> exit_status_;
+  bool gone_ = false;
 };
 
 // Reads the merged output to its end or, once the shell has exited, to the

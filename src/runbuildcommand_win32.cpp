@@ -285,7 +285,7 @@ class ShellProcess {
   ~ShellProcess() {
     if (exited_) return;
     ::TerminateProcess(process_.get(), 1);
-    ::WaitForSingleObject(process_.get(), INFINITE);
+    ::WaitForSingleObject(process_.get(), kTerminationWait);
   }
 
   // Waits at most the given milliseconds for the shell's exit; whether it has exited.
@@ -315,6 +315,8 @@ class ShellProcess {
   }
 
  private:
+  static constexpr DWORD kTerminationWait = 10000;  // milliseconds; a refused termination must not hang us
+
   Handle process_;
   bool exited_ = false;
 };
