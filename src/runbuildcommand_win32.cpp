@@ -239,13 +239,13 @@ Handle start_shell(const std::string& command, HANDLE output, HANDLE input) {
 }
 
 // The drain reads its standard input to the end and throws it away: find.exe
-// printing every line ("not containing the empty string") to the null device.
+// looking for the empty string, which matches no line, reads every line.
 std::wstring drain_command_line() {
   std::wstring folder(MAX_PATH, L'\0');
   const UINT length = ::GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
   if (length == 0 || length >= folder.size()) throw ShellStartError("cannot find the system folder");
   folder.resize(length);
-  return L"\"" + folder + L"\\find.exe\" /v \"\"";
+  return L"\"" + folder + L"\\find.exe\" \"\"";
 }
 
 // A duplicate of the read end that the drain can inherit: ours closes with us.
