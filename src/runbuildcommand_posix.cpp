@@ -285,7 +285,10 @@ class OutputReader {
     for (;;) {
       const Clock::time_point now = Clock::now();
       look_at_shell(now);
-      if (grace_.over(now)) return 0;
+      if (grace_.over(now)) {
+        cut_short_ = true;
+        return 0;
+      }
       const ssize_t got = ::read(fd_, buffer, capacity);
       if (got > 0) {
         grace_.output_arrived(Clock::now());
@@ -299,6 +302,9 @@ class OutputReader {
       }
     }
   }
+
+  // Whether the output was still open when the grace ended.
+  bool cut_short() const noexcept { return cut_short_; }
 
  private:
   using Clock = detail::ExitGrace::Clock;
@@ -322,7 +328,31 @@ class OutputReader {
   ShellProcess& shell_;
   detail::ExitGrace grace_;
   Clock::time_point next_look_{};
+  bool cut_short_ = false;
 };
+
+// A helper the shell left behind still holds the output when the grace ends.
+// Closing our end would kill it at its next line (SIGPIPE), so a thread of its
+// own reads and drops the rest; the process's end hands the stream to the
+// drain like a running build's.
+void keep_draining(FileDescriptor read_end) {
+  const int fd = read_end.get();
+  detail::running_outputs().add(fd);
+  try {
+    std::thread([read_end = std::move(read_end)] {
+      char discarded[16 * 1024];
+      for (;;) {
+        pollfd stream{read_end.get(), POLLIN, 0};
+        if (::poll(&stream, 1, -1) < 0 && errno != EINTR) break;
+        const ssize_t got = ::read(read_end.get(), discarded, sizeof discarded);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+      }
+      detail::running_outputs().remove(read_end.get());
+    }).detach();
+  } catch (const std::system_error&) {
+    detail::running_outputs().remove(fd);  // no thread: the helper is on its own, as before
+  }
+}
 
 }  // namespace
 
@@ -343,6 +373,7 @@ BuildResult runbuildcommand(const std::string& command, toolkit::RedrawTarget* w
     output = detail::stream_lines(
         [&reader](char* buffer, std::size_t capacity) { return reader.read(buffer, capacity); }, *decoder,
         window);
+    if (reader.cut_short()) keep_draining(std::move(pipe.read_end));
   }
   pipe.read_end.reset();
 

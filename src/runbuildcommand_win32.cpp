@@ -332,7 +332,10 @@ class OutputReader {
   std::size_t read(char* buffer, std::size_t capacity) {
     for (;;) {
       const Clock::time_point now = Clock::now();
-      if (grace_.over(now)) return 0;
+      if (grace_.over(now)) {
+        cut_short_ = true;
+        return 0;
+      }
       const DWORD available = bytes_waiting();
       if (available == kEnded) return 0;
       if (available > 0) return read_waiting(buffer, std::min<std::size_t>(capacity, available));
@@ -344,6 +347,9 @@ class OutputReader {
       }
     }
   }
+
+  // Whether the output was still open when the grace ended.
+  bool cut_short() const noexcept { return cut_short_; }
 
  private:
   using Clock = detail::ExitGrace::Clock;
@@ -378,7 +384,18 @@ class OutputReader {
   ShellProcess& shell_;
   detail::ExitGrace grace_;
   std::chrono::milliseconds pause_{1};
+  bool cut_short_ = false;
 };
+
+// A helper the shell left behind still holds the output when the grace ends:
+// its writes would fail once we close our end, so the drain takes it over.
+void keep_draining(HANDLE read_end) noexcept {
+  try {
+    start_drain(read_end);
+  } catch (const std::exception&) {
+    // No drain: the helper is on its own, as before.
+  }
+}
 
 }  // namespace
 
@@ -402,6 +419,7 @@ BuildResult runbuildcommand(const std::string& command, toolkit::RedrawTarget* w
     output = detail::stream_lines(
         [&reader](char* buffer, std::size_t capacity) { return reader.read(buffer, capacity); }, *decoder,
         window);
+    if (reader.cut_short()) keep_draining(pipe.read_end.get());
   }
   pipe.read_end.reset();
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "process_state.h"
 #include "stdout_capture.h"
@@ -181,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      0}),
     [](const ::testing::TestParamInfo<HeldOutputCase>& info) { return std::string(info.param.what); });
 
-// Each line after the shell's exit starts the silence anew, but not for ever.
-TEST(RunBuildCommandHeldOutput, HelperThatKeepsPrintingIsReadForThreeSecondsAtMost) {
+// Each line after the shell's exit starts the silence anew, but not for ever;
+// the helper's later lines are still read, so printing does not kill it.
+TEST(RunBuildCommandHeldOutput, HelperThatKeepsPrintingIsReadForThreeSecondsAtMostAndLivesOn) {
   StdoutCapture capture;
   const auto start = std::chrono::steady_clock::now();
   const auto result = runbuildcommand("(while :; do echo tick; sleep 0.2; done) & echo $!");
@@ -196,6 +198,8 @@ TEST(RunBuildCommandHeldOutput, HelperThatKeepsPrintingIsReadForThreeSecondsAtMo
   EXPECT_LT(took, 4.0);
   EXPECT_GE(result.output.size() - pid_end - 1, 10 * std::string("tick\n").size()) << result.output;
   EXPECT_EQ(result.exit_status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // three more ticks after the cut
+  EXPECT_TRUE(helper.alive());
 }
 
 // The grace starts with the shell's exit: a compiler that is silent for
