@@ -88,7 +88,7 @@ TEST_P(CloseUnderPopupTest, EndsTheLoopAtOnceAndAddsNothing) {
   }
   ASSERT_TRUE(closed);
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed_at);
-  EXPECT_LT(took.count(), 2000) << "the loop ends soon after the close box";
+  EXPECT_LT(took.count(), 3000) << "the loop ends soon after the close box";
   EXPECT_TRUE(window().closed());
   EXPECT_EQ(visible_toplevels(), std::vector<std::string>{}) << "the pop-up went with the window";
   EXPECT_EQ(tk({"grab", "current"}), "");

@@ -122,6 +122,9 @@ TEST_P(CtrlDragTest, MovesTheWindowByThePointersMovementAndChangesNothingElse) {
 
   ctrl_drag(from, d.dx, d.dy);
 
+  // The window manager moves the frame in its own time: under load, a moment later.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (inside().x != before.x + d.dx && std::chrono::steady_clock::now() < give_up) testsupport::settle(50);
   testsupport::Point after = inside();
   EXPECT_EQ(after.x - before.x, d.dx) << "the window follows the pointer";
   EXPECT_EQ(after.y - before.y, d.dy);

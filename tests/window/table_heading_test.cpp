@@ -78,8 +78,15 @@ TEST_P(TableHeadingTest, ShowsTheThemesTextOnTheFieldColour) {
   testsupport::Point heading = {x + width / 2, y + heading_height / 2};
   testsupport::move_pointer(h.pointer_over ? heading : testsupport::centre_of(path("BUILD-CMD")));
   if (h.pressed) xdotool({"mousedown", "1"});
-  testsupport::settle(300);
-  std::string states = tk({tree, "heading", "c0", "state"});
+  // The pointer's events reach Tk in their own time: under load, a moment later.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::string states;
+  do {
+    testsupport::settle(100);
+    states = tk({tree, "heading", "c0", "state"});
+  } while (*h.state && states.find(h.state) == std::string::npos && std::chrono::steady_clock::now() < give_up);
+  toolkit::tcl::call({"update", "idletasks"});  // drawn in that state
+  testsupport::settle(100);
   auto colours = colours_on_screen(x + 4, y + 3, width - 8, heading_height - 6);
   if (h.pressed) xdotool({"mouseup", "1"});
   testsupport::settle(100);
