@@ -1,6 +1,7 @@
 // Ctrl and a drag, under a real window manager that puts the window in a
 // frame with a title bar: from any control, the window follows the pointer
-// exactly and the control under the pointer does nothing.
+// exactly and the control under the pointer does nothing, until the mouse
+// button is let go, with Ctrl still held or not.
 #include <memory>
 #include <sstream>
 
@@ -32,6 +33,7 @@ struct DragFrom {
   const char* name;
   const char* key;  // the control's key; empty for the first row of a table
   int dx, dy;       // the pointer's movement between press and release
+  bool ctrl_up_first = false;  // Ctrl let go before the mouse button
 };
 
 void PrintTo(const DragFrom& d, std::ostream* os) { *os << d.name; }
@@ -84,7 +86,7 @@ class CtrlDragTest : public MainWindowTest, public testing::WithParamInterface<D
   }
 
   // Ctrl down, button 1 down, the pointer moved in steps, button up, Ctrl up.
-  void ctrl_drag(testsupport::Point from, int dx, int dy) {
+  void ctrl_drag(testsupport::Point from, int dx, int dy, bool ctrl_up_first) {
     testsupport::move_pointer(from);
     testsupport::settle(100);
     xdotool({"keydown", "ctrl"});
@@ -94,8 +96,9 @@ class CtrlDragTest : public MainWindowTest, public testing::WithParamInterface<D
       xdotool({"mousemove", std::to_string(from.x + dx * step / 4), std::to_string(from.y + dy * step / 4)});
       testsupport::settle(40);
     }
+    if (ctrl_up_first) xdotool({"keyup", "ctrl"});
     xdotool({"mouseup", "1"});
-    xdotool({"keyup", "ctrl"});
+    if (!ctrl_up_first) xdotool({"keyup", "ctrl"});
     testsupport::settle(300);
   }
 
@@ -120,7 +123,7 @@ TEST_P(CtrlDragTest, MovesTheWindowByThePointersMovementAndChangesNothingElse) {
   std::string values_before = summary(quiet_values());
   std::string focus_before = tk({"focus"}), caret_before = tk({path("PYTHON-PATH"), "index", "insert"});
 
-  ctrl_drag(from, d.dx, d.dy);
+  ctrl_drag(from, d.dx, d.dy, d.ctrl_up_first);
 
   // The window manager moves the frame in its own time: under load, a moment later.
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -141,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(EachKindOfControl, CtrlDragTest,
                          testing::Values(DragFrom{"ComposeButton", "GENERATE-CMD", 60, 30},
                                          DragFrom{"ComposeButtonWithoutMoving", "GENERATE-CMD", 0, 0},
                                          DragFrom{"ExitButton", "EXIT", -40, -25},
+                                         DragFrom{"ExitButtonCtrlLetGoFirst", "EXIT", 25, 15, true},
                                          DragFrom{"BuildButton", "BUILD", 35, -20},
                                          DragFrom{"AddButton", "ADD-MODULE-NAME", -30, 40},
                                          DragFrom{"CheckBox", "ONEFILE", 50, 10},
