@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   tk-dev tcl-dev libx11-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox
   fonts-wqy-microhei
   python3 locales
 )

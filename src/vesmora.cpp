@@ -157,7 +157,7 @@ std::optional<std::string> ask_name(const char* message, std::string_view prefil
 
 void FrontEnd::handle_add_data_file() {
   std::string file_path = popup_get_file({{"ALL Files", "*.* *"}});
-  if (file_path.empty()) return;
+  if (file_path.empty() || window.closed()) return;  // no prompt after the window has gone
   std::optional<std::string> file_name = ask_name("添加的文件名为", default_entry_name(file_path));
   if (!file_name) return;
   data_table.push_back(data_file_entry(file_path, *file_name, current_directory(), native_path_flavour()));
@@ -166,7 +166,7 @@ void FrontEnd::handle_add_data_file() {
 
 void FrontEnd::handle_add_data_dir() {
   std::string dir_path = popup_get_folder();
-  if (dir_path.empty()) return;
+  if (dir_path.empty() || window.closed()) return;
   std::optional<std::string> dir_name = ask_name("添加的目录名为", default_entry_name(dir_path));
   if (!dir_name) return;
   data_table.push_back(data_dir_entry(dir_path, *dir_name, current_directory(), native_path_flavour()));
@@ -238,12 +238,13 @@ void FrontEnd::handle_build() {
   start_time = monotonic_seconds();
   window.set_enabled("BUILD", false);
   window.update_text("BUILD-OUTPUT", "");
-  // The task gets its own copies: the loop may compose a new line meanwhile.
+  // The task gets its own copies: the loop may compose a new line meanwhile,
+  // and the window may be closed and gone while the task still writes.
   window.perform_long_operation(
-      [command = build_cmd, encoding = sys_info.language_code, target = &window]() -> std::any {
+      [command = build_cmd, encoding = sys_info.language_code, target = window.redraw_target()]() -> std::any {
         try {
           return within("running the build command",
-                        [&] { return runbuildcommand(command, target, std::nullopt, encoding); });
+                        [&] { return runbuildcommand(command, target.get(), std::nullopt, encoding); });
         } catch (const std::exception& e) {
           std::cerr << "构建未能完成: " << describe_failure(e) << std::endl;
           return BuildTaskFailed{};

@@ -3,6 +3,7 @@
 #include "toolkit/popups.h"
 
 #include "toolkit/tcl.h"
+#include "toolkit/waitingpopups.h"
 #include "toolkit/widgets.h"
 
 namespace toolkit {
@@ -48,6 +49,7 @@ class Modal {
 
   // Shows the pop-up, takes all input of the application, waits for an answer.
   bool run(bool keep_on_top, const std::string& focus) {
+    WaitingPopup waiting([this] { answer_ = Answer{true, false}; });
     tcl::call({"bind", top_, "<Return>", command("ok")});
     if (keep_on_top) tcl::call({"wm", "attributes", top_, "-topmost", 1});
     widgets::show_centred(top_);
@@ -89,9 +91,10 @@ void show_message(std::string_view message, const Font& font, bool keep_on_top, 
 class HiddenOwner {
  public:
   HiddenOwner() : path_(widgets::new_toplevel("")) {}
-  ~HiddenOwner() {
+  ~HiddenOwner() { destroy(); }
+  void destroy() noexcept {
     try {
-      tcl::call({"destroy", path_});
+      tcl::call({"destroy", path_});  // harmless when gone already
     } catch (...) {
     }
   }
@@ -164,15 +167,37 @@ void popup_error(std::string_view message, const Font& font, bool keep_on_top) {
   show_message(message, font, keep_on_top, true);
 }
 
+namespace {
+
+// Runs a system dialog owned by `owner`. Cancelled from outside, the owner is
+// destroyed and the dialog with it; Tk's dialog then fails on its own
+// clean-up, which counts as cancelled too.
+std::string run_system_dialog(HiddenOwner& owner, const std::vector<tcl::Obj>& words) {
+  bool cancelled = false;
+  WaitingPopup waiting([&] {
+    cancelled = true;
+    owner.destroy();
+  });
+  try {
+    std::string chosen = tcl::call(words).file_name();
+    return cancelled ? std::string() : chosen;
+  } catch (const tcl::Error&) {
+    if (cancelled) return {};
+    throw;
+  }
+}
+
+}  // namespace
+
 std::string popup_get_file(const std::vector<FileType>& types) {
   HiddenOwner owner;
-  return tcl::call({"tk_getOpenFile", "-parent", owner.path(), "-filetypes", widgets::file_types_obj(types)})
-      .file_name();
+  return run_system_dialog(owner,
+                           {"tk_getOpenFile", "-parent", owner.path(), "-filetypes", widgets::file_types_obj(types)});
 }
 
 std::string popup_get_folder() {
   HiddenOwner owner;
-  return tcl::call({"tk_chooseDirectory", "-parent", owner.path()}).file_name();
+  return run_system_dialog(owner, {"tk_chooseDirectory", "-parent", owner.path()});
 }
 
 }  // namespace toolkit

@@ -1,6 +1,7 @@
 // Themed Tk widgets and the placing of top-level windows.
 #include "toolkit/widgets.h"
 
+#include "toolkit/placement.h"
 
 namespace toolkit::widgets {
 namespace {
@@ -89,11 +90,8 @@ void show_centred(const std::string& top) {
   int height = tcl::call({"winfo", "reqheight", top}).integer();
   int screen_width = tcl::call({"winfo", "screenwidth", top}).integer();
   int screen_height = tcl::call({"winfo", "screenheight", top}).integer();
-  double x = screen_width / 2.0 - width / 2.0;
-  double y = screen_height / 2.0 - height / 2.0;
-  if (y + height > screen_height) y = screen_height - height;
-  if (x + width > screen_width) x = screen_width - width;
-  std::string position = "+" + std::to_string(static_cast<int>(x)) + "+" + std::to_string(static_cast<int>(y));
+  ScreenPosition at = centred_position(width, height, screen_width, screen_height);
+  std::string position = "+" + std::to_string(at.x) + "+" + std::to_string(at.y);
   tcl::call({"wm", "geometry", top, position});
   tcl::call({"wm", "deiconify", top});
 }

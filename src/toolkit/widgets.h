@@ -27,7 +27,7 @@ void make_entry(const std::string& path, int width_chars, const Font& font);
 void make_button(const std::string& path, std::string_view text, const Font& font, const tcl::Obj& command);
 
 // Puts a withdrawn toplevel at the centre of the screen (kept on screen at the
-// bottom and right) and shows it.
+// bottom and right, and its top-left corner always on it) and shows it.
 void show_centred(const std::string& top);
 
 // Packs the rows of a pop-up the way windows pack theirs: rows top to bottom,

@@ -5,16 +5,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "toolkit/failure.h"
 #include "toolkit/tcl.h"
 #include "toolkit/textsink.h"
+#include "toolkit/waitingpopups.h"
 #include "toolkit/widgets.h"
 
 namespace toolkit {
@@ -28,7 +31,8 @@ struct Window::Keyed {
 };
 
 // Everything a worker thread may touch; the rest of Window is main-thread only.
-struct Window::Shared {
+// Workers hold it, not the window: it outlives the window as long as they need it.
+struct Window::Shared final : RedrawTarget, std::enable_shared_from_this<Window::Shared> {
   std::mutex mutex;
   std::deque<std::pair<std::string, std::any>> posted;
   std::atomic<bool> closed{false};
@@ -44,6 +48,8 @@ struct Window::Shared {
     std::lock_guard lock(mutex);
     return !posted.empty();
   }
+
+  void request_redraw() noexcept override;
 };
 
 namespace {
@@ -71,6 +77,11 @@ void configure_themed_styles(const Theme& t, const Font& font) {
              "-foreground", tcl::list({"selected", t.button_text})});
   tcl::call({"ttk::style", "configure", "Toolkit.Treeview.Heading", "-background", t.input_background,
              "-foreground", t.text, "-font", f});
+  // The theme lights a heading up under the mouse and when pressed, to a grey
+  // its text cannot be read on: the heading keeps its colours in every state.
+  tcl::call({"ttk::style", "map", "Toolkit.Treeview.Heading", "-background",
+             tcl::list({"pressed", t.input_background, "active", t.input_background}), "-foreground",
+             tcl::list({"pressed", t.text, "active", t.text})});
   tcl::call({"ttk::style", "configure", "Toolkit.Vertical.TScrollbar", "-troughcolor", t.scroll, "-background",
              t.button_background, "-arrowcolor", t.button_text, "-bordercolor", t.background, "-lightcolor",
              t.background, "-darkcolor", t.background, "-arrowsize", 12, "-width", 12, "-relief", "raised"});
@@ -135,6 +146,33 @@ void schedule_draw(void* data) {
 
 void wake_only(void*) {}
 
+// The script of a binding that runs our command's words and then ends the
+// event's handling: no binding of the widget's class or window sees it.
+// Only our own words go into it.
+Obj and_break(std::initializer_list<Obj> words) { return Obj(tcl::list(words).text() + "\nbreak"); }
+
+// Puts `tag` first in the binding tags of `path` and of every widget below it.
+void put_tag_first(const std::string& path, const Obj& tag) {
+  std::vector<Obj> tags = tcl::call({"bindtags", path}).elements();
+  tags.insert(tags.begin(), tag);
+  tcl::call({"bindtags", path, tcl::list(tags)});
+  for (const Obj& child : tcl::call({"winfo", "children", path}).elements()) put_tag_first(child.text(), tag);
+}
+
+// Where the window manager's frame of a toplevel is: the position that
+// "wm geometry" reports and sets. "winfo" gives the inside of the frame instead.
+std::pair<int, int> frame_position(const std::string& top) {
+  std::string geometry = tcl::call({"wm", "geometry", top}).text();
+  int width = 0, height = 0, x = 0, y = 0;
+  char x_sign = '+', y_sign = '+';
+  if (std::sscanf(geometry.c_str(), "%dx%d%c%d%c%d", &width, &height, &x_sign, &x, &y_sign, &y) != 6)
+    throw tcl::Error("unexpected window geometry: " + geometry);
+  // A minus counts from the right or bottom edge of the screen.
+  if (x_sign == '-') x = tcl::call({"winfo", "screenwidth", top}).integer() - width - x;
+  if (y_sign == '-') y = tcl::call({"winfo", "screenheight", top}).integer() - height - y;
+  return {x, y};
+}
+
 // Sees every X event before Tk handles it: a click or a key may change a value.
 int forget_values(ClientData last_values, XEvent*) {
   static_cast<std::shared_ptr<const Values>*>(last_values)->reset();
@@ -158,9 +196,10 @@ Window::Window(std::string title, const Layout& layout, WindowSettings settings)
   Tk_CreateGenericHandler(forget_values, &last_values_);
   tcl::call({top_, "configure", "-padx", settings_.margin_x, "-pady", settings_.margin_y});
   tcl::call({"wm", "protocol", top_, "WM_DELETE_WINDOW", tcl::list({command_, "close"})});
-  tcl::call({"bind", top_, "<Control-ButtonPress-1>", tcl::list({command_, "drag-start", "%X", "%Y"})});
-  tcl::call({"bind", top_, "<Control-B1-Motion>", tcl::list({command_, "drag-move", "%X", "%Y"})});
   within("building the window \"" + title + "\"", [&] { build_rows(top_, layout); });
+  drag_tag_ = "ToolkitDrag" + command_.substr(command_.find_first_of("0123456789"));
+  put_tag_first(top_, drag_tag_);
+  tcl::call({"bind", drag_tag_, "<Control-ButtonPress-1>", and_break({command_, "drag-start", "%X", "%Y"})});
 
   for (auto& output : shared_->outputs) {
     std::weak_ptr<Shared> weak = shared_;
@@ -405,6 +444,7 @@ ReadResult Window::read(int timeout_ms, std::string_view timeout_key) {
 void Window::update_text(std::string_view key, std::string_view text) {
   last_values_.reset();
   const Keyed& k = keyed(key);
+  if (shared_->closed) return;  // its widgets are gone
   if (k.kind == Kind::input) {
     tcl::call({k.path, "delete", 0, "end"});
     tcl::call({k.path, "insert", 0, text});
@@ -424,20 +464,27 @@ void Window::update_text(std::string_view key, std::string_view text) {
 void Window::update_rows(std::string_view key, const std::vector<std::string>& rows) {
   last_values_.reset();
   const Keyed& k = keyed(key);
+  if (shared_->closed) return;
   tcl::call({k.path, "delete", tcl::call({k.path, "children", ""})});
   for (const std::string& row : rows) tcl::call({k.path, "insert", "", "end", "-values", tcl::list({row})});
 }
 
 void Window::set_enabled(std::string_view key, bool enabled) {
-  tcl::call({keyed(key).path, "configure", "-state", enabled ? "normal" : "disabled"});
+  const Keyed& k = keyed(key);
+  if (shared_->closed) return;
+  tcl::call({k.path, "configure", "-state", enabled ? "normal" : "disabled"});
 }
 
-void Window::request_redraw() noexcept {
-  if (shared_->closed || shared_->redraw_pending.exchange(true)) return;
+void Window::request_redraw() noexcept { shared_->request_redraw(); }
+
+std::shared_ptr<RedrawTarget> Window::redraw_target() const { return shared_; }
+
+void Window::Shared::request_redraw() noexcept {
+  if (closed || redraw_pending.exchange(true)) return;
   try {
-    tcl::post_to_main(schedule_draw, copy_of(shared_));
+    tcl::post_to_main(schedule_draw, copy_of(shared_from_this()));
   } catch (...) {
-    shared_->redraw_pending = false;
+    redraw_pending = false;
   }
 }
 
@@ -460,6 +507,7 @@ void Window::perform_long_operation(std::function<std::any()> work, std::string 
 
 void Window::close() {
   if (shared_->closed.exchange(true)) return;
+  cancel_waiting_popups();  // they end when the event loop next runs; the window goes now
   Tk_DeleteGenericHandler(forget_values, &last_values_);
   for (auto& output : shared_->outputs) output.sink->detach();
   tcl::delete_command(command_);
@@ -478,30 +526,52 @@ void Window::on_event(void* data, const std::vector<tcl::Obj>& args) {
     self->close();
   } else if (what == "browse" && args.size() == 2) {
     self->browse(static_cast<size_t>(args[1].integer()));
-  } else if ((what == "drag-start" || what == "drag-move") && args.size() == 3) {
-    self->drag(what == "drag-start", args[1].integer(), args[2].integer());
+  } else if (what == "drag-start" && args.size() == 3) {
+    self->start_drag(args[1].integer(), args[2].integer());
+  } else if (what == "drag-move" && args.size() == 3) {
+    self->move_drag(args[1].integer(), args[2].integer());
+  } else if (what == "drag-end") {
+    self->end_drag();
   }
 }
 
 void Window::browse(size_t index) {
   const Browse& b = browses_.at(index);
-  Obj chosen = b.folder ? tcl::call({"tk_chooseDirectory", "-parent", top_})
-                        : tcl::call({"tk_getOpenFile", "-parent", top_, "-filetypes", widgets::file_types_obj(b.types)});
-  std::string path = chosen.file_name();
+  std::string path;
+  try {
+    path = (b.folder ? tcl::call({"tk_chooseDirectory", "-parent", top_})
+                     : tcl::call({"tk_getOpenFile", "-parent", top_, "-filetypes", widgets::file_types_obj(b.types)}))
+               .file_name();
+  } catch (const tcl::Error&) {
+    // Closing the window destroys the dialog inside it, and Tk's dialog then
+    // fails on its own clean-up: as cancelled.
+    if (shared_->closed) return;
+    throw;
+  }
   if (path.empty() || shared_->closed) return;  // cancelled: nothing changes
   update_text(b.target, path);
 }
 
-void Window::drag(bool start, int pointer_x, int pointer_y) {
-  if (start) {
-    drag_x_ = pointer_x;
-    drag_y_ = pointer_y;
-    drag_window_x_ = tcl::call({"winfo", "x", top_}).integer();
-    drag_window_y_ = tcl::call({"winfo", "y", top_}).integer();
-    return;
-  }
+// A press with Ctrl held moves the window until the button is released,
+// whether Ctrl is still held then or not. Until then the drag's bindings come
+// first for every widget and end the handling of each event: nothing is
+// clicked, ticked, selected or given the focus by it.
+void Window::start_drag(int pointer_x, int pointer_y) {
+  drag_x_ = pointer_x;
+  drag_y_ = pointer_y;
+  std::tie(drag_window_x_, drag_window_y_) = frame_position(top_);
+  tcl::call({"bind", drag_tag_, "<B1-Motion>", and_break({command_, "drag-move", "%X", "%Y"})});
+  tcl::call({"bind", drag_tag_, "<ButtonRelease-1>", and_break({command_, "drag-end"})});
+}
+
+void Window::move_drag(int pointer_x, int pointer_y) {
   int x = drag_window_x_ + pointer_x - drag_x_, y = drag_window_y_ + pointer_y - drag_y_;
   tcl::call({"wm", "geometry", top_, "+" + std::to_string(x) + "+" + std::to_string(y)});
+}
+
+void Window::end_drag() {
+  tcl::call({"bind", drag_tag_, "<B1-Motion>", ""});
+  tcl::call({"bind", drag_tag_, "<ButtonRelease-1>", ""});
 }
 
 }  // namespace toolkit

@@ -54,6 +54,9 @@ class Window final : public RedrawTarget {
   void set_enabled(std::string_view key, bool enabled);
 
   void request_redraw() noexcept override;
+  // The same for a worker thread to keep: it stays valid, and harmless, after
+  // the window is closed and destroyed.
+  std::shared_ptr<RedrawTarget> redraw_target() const;
 
   // Runs `work` on a background thread that does not keep the process alive;
   // its result comes back from read() as the event `key`, the value under `key`.
@@ -82,7 +85,9 @@ class Window final : public RedrawTarget {
   const Keyed& keyed(std::string_view key) const;
   static void on_event(void* data, const std::vector<tcl::Obj>& args);
   void browse(size_t index);
-  void drag(bool start, int pointer_x, int pointer_y);
+  void start_drag(int pointer_x, int pointer_y);
+  void move_drag(int pointer_x, int pointer_y);
+  void end_drag();
 
   struct Browse {
     std::string target;
@@ -94,6 +99,7 @@ class Window final : public RedrawTarget {
   WindowSettings settings_;
   std::string top_;
   std::string command_;
+  std::string drag_tag_;  // the binding tag that moves the window on a Ctrl+drag
   std::vector<Keyed> keyed_;
   std::vector<Browse> browses_;
   std::vector<std::string> clicks_;

@@ -101,8 +101,8 @@ TEST_F(MainWindowTest, TableSelectionIsReportedTopRowFirst) {
   EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), std::vector<int>{}) << "replacing rows clears the selection";
   testsupport::settle(50);
   click_at(row_centre(2));
-  click_at(row_centre(0), "ctrl");
-  EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), (std::vector<int>{0, 2}));
+  click_at(row_centre(0), "shift");
+  EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(selection_of(quiet_values(), "MODULE-TABLE"), std::vector<int>{});
 }
 

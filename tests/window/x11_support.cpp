@@ -103,12 +103,16 @@ Point centre_of(const std::string& widget) {
   return {x + w / 2, y + h / 2};
 }
 
-void click_at(Point p, const std::string& modifier) {
+void move_pointer(Point p) {
   // --sync waits for the pointer to move, which it never does when it is there already.
   std::string where = xdotool_output({"getmouselocation", "--shell"});
   bool there = where.find("X=" + std::to_string(p.x) + "\n") != std::string::npos &&
                where.find("Y=" + std::to_string(p.y) + "\n") != std::string::npos;
   if (!there) xdotool({"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)});
+}
+
+void click_at(Point p, const std::string& modifier) {
+  move_pointer(p);
   if (!modifier.empty()) xdotool({"keydown", modifier});
   xdotool({"click", "1"});
   if (!modifier.empty()) xdotool({"keyup", modifier});

@@ -31,6 +31,8 @@ struct Point {
 };
 Point centre_of(const std::string& widget);
 
+// Moves the pointer there and waits until it is.
+void move_pointer(Point p);
 void click(const std::string& widget);
 void click_at(Point p, const std::string& modifier = "");
 void type_text(const std::string& text);
