@@ -43,7 +43,7 @@ windows: windows-configure
 test-windows: windows-configure
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@bash scripts/with-display.sh bash scripts/windows/wine-session.sh $(WINDOWS_BUILD)/wineprefix \
-	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 120
 
 screenshot: build
 	@bash scripts/with-display.sh bash scripts/screenshot.sh ./$(BUILD)/vesmora docs/vesmora.png
