@@ -45,8 +45,10 @@ test-windows: windows-configure
 	@bash scripts/with-display.sh bash scripts/windows/wine-session.sh $(WINDOWS_BUILD)/wineprefix \
 	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 120
 
-screenshot: build
+screenshot: build windows
 	@bash scripts/with-display.sh bash scripts/screenshot.sh ./$(BUILD)/vesmora docs/vesmora.png
+	@bash scripts/with-display.sh bash scripts/windows/screenshot.sh $(WINDOWS_BUILD)/vesmora/bin/vesmora.exe \
+	  $(WINDOWS_BUILD)/wineprefix docs/vesmora-windows.png
 
 bench: build
 	@bash scripts/with-display.sh bash bench/startup.sh ./$(BUILD)/vesmora
