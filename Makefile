@@ -8,7 +8,7 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 WINDOWS_DEPS = $(abspath $(WINDOWS_BUILD))/deps
 
-.PHONY: deps build run test test-sanitize windows windows-configure test-windows screenshot bench clean
+.PHONY: deps build run test test-sanitize windows windows-configure test-windows screenshot bench bench-windows clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,6 +53,11 @@ screenshot: build windows
 bench: build
 	@bash scripts/with-display.sh bash bench/startup.sh ./$(BUILD)/vesmora
 	@bash scripts/with-display.sh bash bench/streaming.sh ./$(BUILD)/vesmora
+
+bench-windows: build windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target bench_baretk
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_mapwait >/dev/null
+	@bash scripts/with-display.sh bash bench/windows_startup.sh $(BUILD)/bench/bench_mapwait $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)
