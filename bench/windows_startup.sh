@@ -26,17 +26,7 @@ start_and_stop() {
   win_pid=
 }
 
-# The first start of each warms the file cache and Wine; it is not counted.
-start_and_stop bare "$bare"
-start_and_stop vesmora "$vesmora"
-
-bare_ms=() vesmora_ms=()
-for ((i = 0; i < runs; i++)); do
-  start_and_stop bare "$bare"; bare_ms+=("$ms")
-  start_and_stop vesmora "$vesmora"; vesmora_ms+=("$ms")
-done
-bare_median=$(printf '%s\n' "${bare_ms[@]}" | median)
-vesmora_median=$(printf '%s\n' "${vesmora_ms[@]}" | median)
+time_startups "$bare" "$vesmora" "$runs"
 
 machine_conditions
 echo "$(wine --version), Tk $(. "$build/deps/tcltk/lib/tkConfig.sh" && echo "$TK_VERSION$TK_PATCH_LEVEL") for Windows"
