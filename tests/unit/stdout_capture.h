@@ -11,12 +11,37 @@
 
 #include "toolkit/redraw.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace vesmora::testing {
+
+// A file of this process's own, removed when closed. On Windows tmpfile names its files by a
+// counter in the drive's root, alike in every process: tests running side by side would share one.
+inline std::FILE* private_temporary_file() {
+#ifdef _WIN32
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (::GetTempPathW(MAX_PATH + 1, folder) == 0 || ::GetTempFileNameW(folder, L"vsm", 0, name) == 0) {
+    return nullptr;
+  }
+  return ::_wfopen(name, L"w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
 
 // Points file descriptor 1 at a temporary file until finish() or destruction.
 class StdoutCapture {
  public:
-  StdoutCapture() : file_(std::tmpfile()), saved_stdout_(::dup(STDOUT_FILENO)) {
+  StdoutCapture() : file_(private_temporary_file()), saved_stdout_(::dup(STDOUT_FILENO)) {
     std::fflush(stdout);
     ::dup2(::fileno(file_), STDOUT_FILENO);
   }
