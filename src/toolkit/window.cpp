@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "toolkit/failure.h"
+#include "toolkit/lineends.h"
 #include "toolkit/tcl.h"
 #include "toolkit/textsink.h"
 #include "toolkit/widgets.h"
@@ -37,6 +38,7 @@ struct Window::Shared {
   struct Output {
     std::shared_ptr<TextSink> sink;
     std::string path;
+    bool held_cr = false;  // the last draw ended in a CR that may start a CRLF
   };
   std::vector<Output> outputs;  // written once while building, then main thread only
 
@@ -90,8 +92,9 @@ bool drain_outputs(Window::Shared& shared) {
   for (auto& output : shared.outputs) {
     TextSink::Taken taken = output.sink->take(kMaxBytesPerDraw);
     more = more || taken.more;
-    if (taken.text.empty()) continue;
-    tcl::call({output.path, "insert", "end", taken.text});
+    const std::string text = without_line_end_crs(taken.text, output.held_cr);
+    if (text.empty()) continue;
+    tcl::call({output.path, "insert", "end", text});
     tcl::call({output.path, "see", "end"});
   }
   return more;
@@ -411,8 +414,11 @@ void Window::update_text(std::string_view key, std::string_view text) {
   if (k.kind == Kind::output) {
     // What waits to be drawn was written before this replacement: it goes
     // with the rest of the old content.
-    for (auto& output : shared_->outputs)
-      if (output.path == k.path) output.sink->take(std::numeric_limits<std::size_t>::max());
+    for (auto& output : shared_->outputs) {
+      if (output.path != k.path) continue;
+      output.sink->take(std::numeric_limits<std::size_t>::max());
+      output.held_cr = false;
+    }
   }
   tcl::call({k.path, "delete", "1.0", "end"});
   tcl::call({k.path, "insert", "end", text});
