@@ -259,6 +259,7 @@ TEST(CommandLine, PosixLineReadsAsComposedAndQuotesOnlyWhatNeedsIt) {
             "--enable-plugin=tk-inter --assume-yes-for-downloads '/home/me/My Scripts/app.py'");
 }
 
+#ifndef _WIN32  // there is no sh on Windows
 // The composed line, run by a real shell with the argument printer standing
 // in for the interpreter, hands every other piece over unchanged.
 TEST(CommandLine, ShellHandsTheCompilerExactlyThePieces) {
@@ -274,6 +275,7 @@ TEST(CommandLine, ShellHandsTheCompilerExactlyThePieces) {
                            ShellFlavour::posix_sh);
   EXPECT_EQ(arguments_through_sh(line), Pieces(pieces.begin() + 1, pieces.end())) << line;
 }
+#endif
 
 TEST(CommandLine, NativeFormUsesTheProcessCurrentDirectory) {
   toolkit::Values values = with({{"PY-PATH", std::string("app.py")}});

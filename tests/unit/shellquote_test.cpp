@@ -379,12 +379,14 @@ const std::vector<std::string> nasty_for_sh = {
     "--enable-plugin=no-qt",
 };
 
+#ifndef _WIN32  // there is no sh on Windows
 TEST(PosixRoundTrip, EveryPieceArrivesThroughShAsOneArgument) {
   std::vector<std::string> line_pieces = {ARGV_PRINTER};
   line_pieces.insert(line_pieces.end(), nasty_for_sh.begin(), nasty_for_sh.end());
   std::string line = join_command_line(line_pieces, ShellFlavour::posix_sh);
   EXPECT_EQ(arguments_through_sh(line), nasty_for_sh) << line;
 }
+#endif
 
 TEST(JoinCommandLine, SeparatesPiecesWithSingleBlanks) {
   std::vector<std::string> pieces = {"/usr/bin/python3", "-m", "nuitka", "a b", "/x.py"};
