@@ -78,9 +78,11 @@ std::string error_text(DWORD error) {
 
 std::string last_error_text() { return error_text(::GetLastError()); }
 
-// Decodes from a Windows code page. Without MB_ERR_INVALID_CHARS the system
-// puts a replacement character for what the code page rejects, so one bad
-// byte costs one character, not the rest of the build.
+// Decodes from a Windows code page. What the code page rejects becomes
+// U+FFFD, one for each byte that starts no character, and decoding goes on
+// with the next byte, so one bad byte costs one character, not the rest of
+// the build. (Without MB_ERR_INVALID_CHARS the system puts its own default
+// character, "?" or another, which looks like output.)
 class CodePageLineDecoder final : public detail::LineDecoder {
  public:
   explicit CodePageLineDecoder(UINT code_page) : code_page_(code_page) {}
@@ -92,15 +94,40 @@ class CodePageLineDecoder final : public detail::LineDecoder {
       throw OutputReadError("an output line is too long to decode");
     }
     const int length = static_cast<int>(raw.size());
-    const int wide_size = ::MultiByteToWideChar(code_page_, 0, raw.data(), length, nullptr, 0);
-    if (wide_size <= 0) throw OutputReadError("decoding the build output failed: " + last_error_text());
-    wide_.resize(static_cast<std::size_t>(wide_size));
-    ::MultiByteToWideChar(code_page_, 0, raw.data(), length, wide_.data(), wide_size);
-    decoded_ = to_utf8(wide_.data(), wide_size);
+    const int wide_size = ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, raw.data(), length, nullptr, 0);
+    if (wide_size > 0) {
+      wide_.resize(static_cast<std::size_t>(wide_size));
+      ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, raw.data(), length, wide_.data(), wide_size);
+    } else if (::GetLastError() == ERROR_NO_UNICODE_TRANSLATION) {
+      decode_each_character(raw);
+    } else {
+      throw OutputReadError("decoding the build output failed: " + last_error_text());
+    }
+    decoded_ = to_utf8(wide_.data(), static_cast<int>(wide_.size()));
     return decoded_;
   }
 
  private:
+  // A line with something the code page rejects, one character at a time: a
+  // lead byte and the byte after it, or one byte.
+  void decode_each_character(std::string_view raw) {
+    wide_.clear();
+    std::size_t at = 0;
+    while (at < raw.size()) {
+      const bool lead = ::IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(raw[at])) && at + 1 < raw.size();
+      const int length = lead ? 2 : 1;
+      wchar_t character[2];
+      const int got = ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, raw.data() + at, length, character, 2);
+      if (got > 0) {
+        wide_.append(character, static_cast<std::size_t>(got));
+        at += static_cast<std::size_t>(length);
+      } else {
+        wide_ += L'\xFFFD';
+        at += 1;
+      }
+    }
+  }
+
   UINT code_page_;
   std::wstring wide_;
   std::string decoded_;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# "生成构建命令" then "构建" under Wine: the stand-in starts through cmd.exe
+# from a path with blanks and parentheses and gets every piece as one
+# argument, byte for byte; PYTHONPATH and PYTHONHOME name its folder. Its
+# output, CRLF lines in code page 936 with one bad byte pair among them,
+# shows as lines of Chinese in the pane; status 0 gives the message box, and
+# "退出" then ends the program with status 0.
+set -u
+vesmora=$1 standin=$2 wine_prefix=$3
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+source "$here/lib.bash"
+trap 'end_everything; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+wine_up
+install_standin "$standin" "Py 3 (build)"
+script="C:\\My Scripts (1)\\a&b^c,d;e!f'g 中文😀.py"
+output_dir="C:\\out put (2)\\&^,;!' 目录😀"
+output_name="app (3) &^,;!' 名字😀"
+
+start_vesmora "$vesmora" || fail "vesmora did not start"
+# The caret starts in the interpreter field; each next field is two tabs on
+# (past a browse button).
+enter_text "$standin_exe"
+xdotool key Tab Tab
+enter_text "$script"
+xdotool key Tab Tab
+enter_text "$output_dir"
+xdotool key Tab Tab
+enter_text "$output_name"
+# Back to the interpreter field; before it come 退出, 构建, 生成构建命令.
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+xdotool key Tab space
+
+wait_until 60 window_titled "处理完毕" >/dev/null || fail "no message box; windows: $(title_of_window_titled '')"
+title=$(title_of_window_titled "处理完毕")
+[[ $title =~ ^处理完毕，用时[0-9]+(\.[0-9]+)?s$ ]] || fail "message box titled '$title'"
+import -window root wine_build.png
+
+printf '%s\n' "$standin_exe" -m nuitka --mingw64 --standalone --assume-yes-for-downloads \
+  "--output-filename=$output_name" "--output-dir=$output_dir" "$script" >"$work/expected"
+recorded arg >"$work/arguments"
+diff "$work/expected" "$work/arguments" || fail "the arguments differ (expected, got)"
+folder="C:\\Program Files (x86)\\Py 3 (build)"
+[ "$(recorded PYTHONPATH)" = "$folder" ] || fail "PYTHONPATH: $(recorded PYTHONPATH)"
+[ "$(recorded PYTHONHOME)" = "$folder" ] || fail "PYTHONHOME: $(recorded PYTHONHOME)"
+
+# The box's button has the focus; afterwards 构建 has it again, and two
+# Shift+Tabs lead to the output pane.
+xdotool key Return
+wait_until 10 no_window_titled "处理完毕" || fail "the message box stayed"
+xdotool key shift+Tab shift+Tab
+pane=$(focused_text) || fail "the pane's text did not reach the clipboard"
+printf '%s\n' "standin: started" "standin: on the error stream" "gbk: 中文输出" "bad: � |" "standin: done" >"$work/expected_pane"
+printf '%s\n' "$pane" >"$work/pane"
+diff "$work/expected_pane" "$work/pane" || fail "the pane differs (expected, got)"
+
+xdotool key Tab Tab Tab space
+wait_exit_status "$vesmora_pid" 20
+[ "$status" = 0 ] || fail "exit status $status after 退出"
+echo "ok"
