@@ -3,8 +3,10 @@
 // that knows nothing of the pane, arrive in the order made.
 #include "outputpane.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +33,13 @@ int make_pipe(int fds[2]) { return _pipe(fds, 1 << 16, _O_BINARY | _O_NOINHERIT)
 long read_some(int fd, char* buffer, unsigned size) { return _read(fd, buffer, size); }
 int duplicate_onto(int from, int to) { return _dup2(from, to); }
 int close_fd(int fd) { return _close(fd); }
+long write_some(int fd, const char* bytes, unsigned size) { return _write(fd, bytes, size); }
+// A copy that the compiler, started with inherited handles, does not get.
+int private_copy(int fd) {
+  int copy = _dup(fd);
+  if (copy >= 0) SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(copy)), HANDLE_FLAG_INHERIT, 0);
+  return copy;
+}
 // Text mode would turn each "\r\n" of the compiler's output into "\r\r\n".
 void keep_bytes(int fd) { _setmode(fd, _O_BINARY); }
 #else
@@ -37,8 +47,21 @@ int make_pipe(int fds[2]) { return pipe2(fds, O_CLOEXEC); }
 long read_some(int fd, char* buffer, unsigned size) { return ::read(fd, buffer, size); }
 int duplicate_onto(int from, int to) { return dup2(from, to); }
 int close_fd(int fd) { return ::close(fd); }
+long write_some(int fd, const char* bytes, unsigned size) { return ::write(fd, bytes, size); }
+int private_copy(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 void keep_bytes(int) {}
 #endif
+
+// Writes all of `text` to `fd`, as far as the descriptor takes it; a target
+// that is gone or was never there just gets nothing.
+void write_all(int fd, std::string_view text) {
+  while (fd >= 0 && !text.empty()) {
+    long n = write_some(fd, text.data(), static_cast<unsigned>(std::min<size_t>(text.size(), 1 << 16)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
 
 // One capture for the whole process; each new pane takes it over.
 class Capture {
@@ -47,11 +70,19 @@ class Capture {
     static Capture* capture = new Capture;  // never destroyed: its thread reads until the process ends
     return *capture;
   }
+  // The capture, once it has started.
+  static Capture* running() { return started.load(); }
 
   void feed(std::shared_ptr<toolkit::TextSink> sink) {
     std::lock_guard lock(mutex_);
     sink_ = std::move(sink);
   }
+
+  bool window_takes_text() {
+    std::shared_ptr<toolkit::TextSink> sink = current_sink();
+    return sink && sink->attached();
+  }
+  void write_to_original_stderr(std::string_view text) { write_all(original_stderr_, text); }
 
  private:
   Capture() {
@@ -59,6 +90,7 @@ class Capture {
     if (make_pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "output pane pipe");
     std::fflush(stdout);
     std::fflush(stderr);
+    original_stderr_ = private_copy(2);
     if (duplicate_onto(fds[1], 1) < 0 || duplicate_onto(fds[1], 2) < 0)
       throw std::system_error(errno, std::generic_category(), "output pane capture");
     close_fd(fds[1]);
@@ -69,6 +101,12 @@ class Capture {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::thread([this, fd = fds[0]] { read_until_end(fd); }).detach();
+    started = this;
+  }
+
+  std::shared_ptr<toolkit::TextSink> current_sink() {
+    std::lock_guard lock(mutex_);
+    return sink_;
   }
 
   void read_until_end(int fd) {
@@ -80,13 +118,12 @@ class Capture {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return;
       size_t have = carried + static_cast<size_t>(n);
-      size_t whole = complete_prefix(std::string_view(buffer.get(), have));
-      std::shared_ptr<toolkit::TextSink> sink;
-      {
-        std::lock_guard lock(mutex_);
-        sink = sink_;
-      }
-      if (sink) sink->append(std::string_view(buffer.get(), whole));
+      std::string_view text(buffer.get(), complete_prefix(std::string_view(buffer.get(), have)));
+      size_t whole = text.size();
+      // While no window takes the text (before the first, after the last),
+      // it goes where standard error went before, so that it is seen.
+      std::shared_ptr<toolkit::TextSink> sink = current_sink();
+      if (!(sink && sink->append(text))) write_all(original_stderr_, text);
       carried = have - whole;
       std::memmove(buffer.get(), buffer.get() + whole, carried);
     }
@@ -104,11 +141,20 @@ class Capture {
     return n;
   }
 
+  inline static std::atomic<Capture*> started{nullptr};
   std::mutex mutex_;
   std::shared_ptr<toolkit::TextSink> sink_;
+  int original_stderr_ = -1;  // a copy of standard error from before the capture
 };
 
 }  // namespace
+
+void write_failure_report(std::string_view report) {
+  Capture* capture = Capture::running();
+  if (capture && !capture->window_takes_text()) return capture->write_to_original_stderr(report);
+  std::fwrite(report.data(), 1, report.size(), stderr);  // the terminal, or the pane of the window
+  std::fflush(stderr);
+}
 
 toolkit::Element output_pane(std::string key, int width_chars, int height_lines) {
   auto sink = std::make_shared<toolkit::TextSink>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "toolkit/layout.h"
 
@@ -12,5 +13,10 @@ namespace vesmora {
 // (C stdio, iostreams and the file descriptors alike) at it. Text written
 // before the window exists waits for it; text written after it is gone is dropped.
 toolkit::Element output_pane(std::string key, int width_chars, int height_lines);
+
+// Writes the report of a failure where it is seen: into the pane while a
+// window shows it, else where standard error went before the capture (at
+// once: the process may end right after).
+void write_failure_report(std::string_view report);
 
 }  // namespace vesmora

@@ -252,7 +252,8 @@ void FrontEnd::handle_build() {
   window.perform_long_operation(
       [command = build_cmd, encoding = sys_info.language_code, target = &window]() -> std::any {
         try {
-          return runbuildcommand(command, target, std::nullopt, encoding);
+          return within("running the build command",
+                        [&] { return runbuildcommand(command, target, std::nullopt, encoding); });
         } catch (const std::exception& e) {
           std::cerr << "构建未能完成: " << describe_failure(e) << std::endl;
           return BuildTaskFailed{};
@@ -280,10 +281,9 @@ int run_program() {
     front_end.run();
     end_process(0);
   } catch (const std::exception& e) {
-    // Before the window exists this reaches the terminal; afterwards the pane.
-    std::cerr << "vesmora: " << describe_failure(e) << std::endl;
+    write_failure_report("vesmora: " + describe_failure(e) + "\n");
   } catch (...) {
-    std::cerr << "vesmora: unknown failure" << std::endl;
+    write_failure_report("vesmora: unknown failure\n");
   }
   end_process(1);
 }

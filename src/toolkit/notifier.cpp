@@ -2,7 +2,8 @@
 // 10 ms time-out of the event loop costs a pipe write, a select() on another
 // thread and a condition variable, several context switches a turn. This one
 // polls on the waiting thread itself and is woken from other threads through
-// an eventfd, so an idle turn is one poll() call.
+// an eventfd, so an idle turn is one poll() call. Tcl calls these procedures
+// from C: none of them lets a C++ exception out.
 #include "toolkit/notifier.h"
 
 #ifndef _WIN32
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace toolkit {
@@ -25,6 +27,9 @@ struct FileHandler {
   int ready_mask;  // what has happened and not been handed on yet
   Tcl_FileProc* proc;
   ClientData data;
+  // The descriptor was found closed: its handler has been told, and it is left
+  // out of the wait until it is made again, or every poll would return at once.
+  bool closed = false;
 };
 
 struct ThreadNotifier {
@@ -69,17 +74,20 @@ void queue_file_event(FileHandler& handler, int mask) {
   handler.ready_mask |= mask;
 }
 
-void create_file_handler(int fd, int mask, Tcl_FileProc* proc, ClientData data) {
+void create_file_handler(int fd, int mask, Tcl_FileProc* proc, ClientData data) noexcept {
   if (FileHandler* existing = find_handler(fd)) {
-    existing->mask = mask;
-    existing->proc = proc;
-    existing->data = data;
+    *existing = {fd, mask, 0, proc, data};
     return;
   }
-  current->handlers.push_back({fd, mask, 0, proc, data});
+  try {
+    current->handlers.push_back({fd, mask, 0, proc, data});
+    current->polled.reserve(current->handlers.size() + 1);  // the wait itself need not allocate
+  } catch (...) {
+    Tcl_Panic("toolkit notifier: no memory for a file handler");
+  }
 }
 
-void delete_file_handler(int fd) {
+void delete_file_handler(int fd) noexcept {
   if (!current) return;
   auto& handlers = current->handlers;
   for (auto it = handlers.begin(); it != handlers.end(); ++it) {
@@ -96,11 +104,23 @@ int milliseconds_of(const Tcl_Time* time) {
   return ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms);
 }
 
-int wait_for_event(const Tcl_Time* time) {
+// What a poll result means to a handler. A closed descriptor (POLLNVAL) is
+// reported as every condition it waits for: its procedure then finds out.
+int tcl_mask_of(short revents) {
+  if (revents & POLLNVAL) return TCL_READABLE | TCL_WRITABLE | TCL_EXCEPTION;
+  int mask = 0;
+  if (revents & (POLLIN | POLLHUP | POLLERR)) mask |= TCL_READABLE;
+  if (revents & (POLLOUT | POLLERR)) mask |= TCL_WRITABLE;
+  if (revents & POLLPRI) mask |= TCL_EXCEPTION;
+  return mask;
+}
+
+int wait_for_event(const Tcl_Time* time) noexcept {
   ThreadNotifier& n = *current;
   n.polled.clear();
-  n.polled.push_back({n.wake_fd, POLLIN, 0});
+  n.polled.push_back({n.wake_fd, POLLIN, 0});  // room was reserved when each handler was made
   for (const FileHandler& h : n.handlers) {
+    if (h.closed) continue;
     short events = 0;
     if (h.mask & TCL_READABLE) events |= POLLIN;
     if (h.mask & TCL_WRITABLE) events |= POLLOUT;
@@ -119,28 +139,26 @@ int wait_for_event(const Tcl_Time* time) {
     if (!got) continue;
     FileHandler* h = find_handler(n.polled[i].fd);
     if (!h) continue;
-    int mask = 0;
-    if (got & (POLLIN | POLLHUP | POLLERR)) mask |= TCL_READABLE;
-    if (got & (POLLOUT | POLLERR)) mask |= TCL_WRITABLE;
-    if (got & POLLPRI) mask |= TCL_EXCEPTION;
-    queue_file_event(*h, mask & h->mask);
+    h->closed = (got & POLLNVAL) != 0;
+    queue_file_event(*h, tcl_mask_of(got) & h->mask);
   }
   return 0;
 }
 
-void alert_notifier(ClientData data) {
+void alert_notifier(ClientData data) noexcept {
   std::uint64_t one = 1;
   [[maybe_unused]] ssize_t written = ::write(static_cast<ThreadNotifier*>(data)->wake_fd, &one, sizeof one);
 }
 
-ClientData init_notifier() {
-  auto* n = new ThreadNotifier{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), {}, {}};
+ClientData init_notifier() noexcept {
+  auto* n = new (std::nothrow) ThreadNotifier{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), {}, {}};
+  if (!n) Tcl_Panic("toolkit notifier: no memory");
   if (n->wake_fd < 0) Tcl_Panic("toolkit notifier: no eventfd");
   current = n;
   return n;
 }
 
-void finalize_notifier(ClientData data) {
+void finalize_notifier(ClientData data) noexcept {
   auto* n = static_cast<ThreadNotifier*>(data);
   if (!n) return;
   if (current == n) current = nullptr;
@@ -149,8 +167,8 @@ void finalize_notifier(ClientData data) {
 }
 
 // The timer is met through the wait's time-out; there is no service mode to follow.
-void set_timer(const Tcl_Time*) {}
-void service_mode_hook(int) {}
+void set_timer(const Tcl_Time*) noexcept {}
+void service_mode_hook(int) noexcept {}
 
 }  // namespace
 

@@ -166,12 +166,12 @@ void popup_error(std::string_view message, const Font& font, bool keep_on_top) {
 
 std::string popup_get_file(const std::vector<FileType>& types) {
   HiddenOwner owner;
-  return tcl::call({"tk_getOpenFile", "-parent", owner.path(), "-filetypes", widgets::file_types_obj(types)}).text();
+  return tcl::call({"tk_getOpenFile", "-parent", owner.path(), "-filetypes", widgets::file_types_obj(types)}).file_name();
 }
 
 std::string popup_get_folder() {
   HiddenOwner owner;
-  return tcl::call({"tk_chooseDirectory", "-parent", owner.path()}).text();
+  return tcl::call({"tk_chooseDirectory", "-parent", owner.path()}).file_name();
 }
 
 }  // namespace toolkit

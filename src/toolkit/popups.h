@@ -23,7 +23,8 @@ void popup_message(std::string_view message, const Font& font, bool keep_on_top)
 void popup_error(std::string_view message, const Font& font, bool keep_on_top);
 
 // The system's dialogs, owned by a hidden window of their own. The chosen path
-// with "/" separators, or empty text when cancelled.
+// as the bytes that name the file (tcl::Obj::file_name), with "/" separators,
+// or empty text when cancelled.
 std::string popup_get_file(const std::vector<FileType>& types);
 std::string popup_get_folder();
 

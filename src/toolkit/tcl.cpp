@@ -3,8 +3,11 @@
 
 #include <tk.h>
 
+#include "toolkit/failure.h"
 #include "toolkit/notifier.h"
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
 
 namespace toolkit::tcl {
@@ -41,7 +44,7 @@ int run_command(ClientData client, Tcl_Interp* in, int objc, Tcl_Obj* const objv
     command->handler(command->data, args);
     return TCL_OK;
   } catch (const std::exception& e) {
-    Tcl_SetObjResult(in, Tcl_NewStringObj(e.what(), -1));
+    Tcl_SetObjResult(in, Obj(e.what()).get());
   } catch (...) {
     Tcl_SetObjResult(in, Tcl_NewStringObj("unknown failure in a command", -1));
   }
@@ -58,22 +61,71 @@ struct PostedEvent {
 
 int run_posted(Tcl_Event* event, int) {
   auto* posted = reinterpret_cast<PostedEvent*>(event);
-  posted->run(posted->data);
+  try {
+    posted->run(posted->data);
+  } catch (...) {  // nothing may unwind through Tcl's event loop
+  }
   return 1;  // Tcl frees the event
+}
+
+// Bytes 1 to 0x7F are the same in UTF-8 and in Tcl's form: most words and
+// nearly all compiler output need no conversion. Eight bytes at a time.
+bool is_plain_ascii(const char* bytes, size_t length) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, high_bits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    const std::uint64_t has_zero = (word - ones) & ~word & high_bits;
+    if ((word | has_zero) & high_bits) return false;
+  }
+  for (; i < length; ++i)
+    if (bytes[i] == 0 || static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  return true;
+}
+
+Tcl_Encoding utf8_encoding() {
+  static Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");  // held for the life of the process
+  return utf8;
+}
+
+Tcl_Obj* new_string_obj(std::string_view text) {
+  const auto length = static_cast<Tcl_Size>(text.size());
+  if (is_plain_ascii(text.data(), text.size())) return Tcl_NewStringObj(text.data(), length);
+  Tcl_DString internal;
+  Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), length, &internal);
+  Tcl_Obj* obj = Tcl_NewStringObj(Tcl_DStringValue(&internal), Tcl_DStringLength(&internal));
+  Tcl_DStringFree(&internal);
+  return obj;
+}
+
+// `encoding` null means the system's encoding.
+std::string external_text(Tcl_Obj* obj, Tcl_Encoding encoding) {
+  if (!obj) return {};
+  Tcl_Size length = 0;
+  const char* bytes = Tcl_GetStringFromObj(obj, &length);
+  if (is_plain_ascii(bytes, static_cast<size_t>(length))) return std::string(bytes, static_cast<size_t>(length));
+  Tcl_DString external;
+  Tcl_UtfToExternalDString(encoding, bytes, length, &external);
+  std::string text(Tcl_DStringValue(&external), static_cast<size_t>(Tcl_DStringLength(&external)));
+  Tcl_DStringFree(&external);
+  return text;
 }
 
 }  // namespace
 
-Obj::Obj(std::string_view text)
-    : Obj(Tcl_NewStringObj(text.data(), static_cast<Tcl_Size>(text.size()))) {}
+Obj::Obj(std::string_view text) : Obj(new_string_obj(text)) {}
 
 Obj::Obj(int number) : Obj(Tcl_NewIntObj(number)) {}
 
-std::string Obj::text() const {
-  if (!obj_) return {};
-  Tcl_Size length = 0;
-  const char* bytes = Tcl_GetStringFromObj(obj_, &length);
-  return std::string(bytes, static_cast<size_t>(length));
+std::string Obj::text() const { return external_text(obj_, utf8_encoding()); }
+
+std::string Obj::file_name() const {
+#ifdef _WIN32
+  return external_text(obj_, utf8_encoding());  // the program's own calls take UTF-8 there
+#else
+  return external_text(obj_, nullptr);
+#endif
 }
 
 int Obj::integer() const {
@@ -103,8 +155,9 @@ Obj list(const std::vector<Obj>& words) {
 
 Obj list(std::initializer_list<Obj> words) { return list(std::vector<Obj>(words)); }
 
-Tcl_Interp* interp() {
-  if (the_interp) return the_interp;
+namespace {
+
+Tcl_Interp* start_interp() {
   install_poll_notifier();
   Tcl_FindExecutable(nullptr);
   Tcl_Interp* in = Tcl_CreateInterp();
@@ -121,6 +174,13 @@ Tcl_Interp* interp() {
   if (!Tk_AllocFontFromObj(in, Tk_MainWindow(in), default_font.get())) throw Error(result_of(in).text());
   call({"wm", "withdraw", "."});  // every window of the toolkit is a toplevel of its own
   return the_interp;
+}
+
+}  // namespace
+
+Tcl_Interp* interp() {
+  if (the_interp) return the_interp;
+  return within("starting Tcl and Tk", start_interp);
 }
 
 Tcl_ThreadId main_thread() { return the_main_thread; }
@@ -141,17 +201,15 @@ Obj call(std::initializer_list<Obj> words) {
 }
 
 void set_var(std::string_view name, std::string_view element, const Obj& value) {
-  std::string n(name), e(element);
-  if (!Tcl_SetVar2Ex(interp(), n.c_str(), e.empty() ? nullptr : e.c_str(), value.get(),
-                     TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG)) {
+  Obj n(name), e = element.empty() ? Obj() : Obj(element);
+  if (!Tcl_ObjSetVar2(interp(), n.get(), e.get(), value.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG)) {
     throw Error(result_of(interp()).text());
   }
 }
 
 std::string get_var(std::string_view name, std::string_view element) {
-  std::string n(name), e(element);
-  Tcl_Obj* value = Tcl_GetVar2Ex(interp(), n.c_str(), e.empty() ? nullptr : e.c_str(), TCL_GLOBAL_ONLY);
-  return value ? Obj(value).text() : std::string();
+  Obj n(name), e = element.empty() ? Obj() : Obj(element);
+  return Obj(Tcl_ObjGetVar2(interp(), n.get(), e.get(), TCL_GLOBAL_ONLY)).text();
 }
 
 void create_command(const std::string& name, Handler handler, void* data) {

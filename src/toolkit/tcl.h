@@ -17,7 +17,9 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An owned reference to a Tcl_Obj.
+// An owned reference to a Tcl_Obj. C++ text is real UTF-8; Tcl keeps its own
+// form of it (a NUL as C0 80, a character beyond the BMP as two surrogates), so
+// text is converted both ways here, with Tcl's own encoding calls.
 class Obj {
  public:
   Obj() = default;
@@ -33,6 +35,9 @@ class Obj {
 
   Tcl_Obj* get() const { return obj_; }
   std::string text() const;
+  // The text as a file name for the system's calls: in the system's encoding
+  // on POSIX hosts (the bytes that name the file), UTF-8 on Windows.
+  std::string file_name() const;
   int integer() const;
   double number() const;
   std::vector<Obj> elements() const;

@@ -3,12 +3,13 @@
 
 namespace toolkit {
 
-void TextSink::append(std::string_view text) {
-  if (text.empty()) return;
+bool TextSink::append(std::string_view text) {
   std::function<void()> wake;
+  bool drawn;
   {
     std::lock_guard lock(mutex_);
-    if (detached_) return;
+    drawn = attached_;
+    if (detached_ || text.empty()) return drawn;
     pending_.emplace_back(text);
     if (attached_ && !wake_outstanding_) {
       wake_outstanding_ = true;
@@ -16,6 +17,12 @@ void TextSink::append(std::string_view text) {
     }
   }
   if (wake) wake();  // outside the lock: waking may take the event queue's own lock
+  return drawn;
+}
+
+bool TextSink::attached() {
+  std::lock_guard lock(mutex_);
+  return attached_;
 }
 
 void TextSink::attach(std::function<void()> wake) {

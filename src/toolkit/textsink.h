@@ -15,8 +15,11 @@ namespace toolkit {
 class TextSink {
  public:
   // Any thread. Text written while no window is attached waits for one;
-  // text written after the window has gone is dropped.
-  void append(std::string_view text);
+  // text written after the window has gone is dropped. True when a window
+  // is attached and will draw the text.
+  bool append(std::string_view text);
+  // Any thread: whether a window is attached now.
+  bool attached();
 
   // The window's side, on its own thread. `wake` is called (from the writing
   // thread) when text arrives and no wake is outstanding.

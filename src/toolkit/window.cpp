@@ -163,7 +163,7 @@ Window::Window(std::string title, const Layout& layout, WindowSettings settings)
   tcl::call({"wm", "protocol", top_, "WM_DELETE_WINDOW", tcl::list({command_, "close"})});
   tcl::call({"bind", top_, "<Control-ButtonPress-1>", tcl::list({command_, "drag-start", "%X", "%Y"})});
   tcl::call({"bind", top_, "<Control-B1-Motion>", tcl::list({command_, "drag-move", "%X", "%Y"})});
-  build_rows(top_, layout);
+  within("building the window \"" + title + "\"", [&] { build_rows(top_, layout); });
 
   for (auto& output : shared_->outputs) {
     std::weak_ptr<Shared> weak = shared_;
@@ -191,8 +191,10 @@ void Window::build_rows(const std::string& parent, const Layout& rows) {
     int place = 0;
     for (const Element& e : row) {
       std::string path = row_path + ".e" + std::to_string(place++);
-      build_element(path, e);
-      pack_element(path, e);
+      within("making the element \"" + (e.key.empty() ? e.text : e.key) + "\"", [&] {
+        build_element(path, e);
+        pack_element(path, e);
+      });
       grows_x = grows_x || e.grow_x;
       grows_y = grows_y || e.grow_y;
     }
@@ -491,7 +493,7 @@ void Window::browse(size_t index) {
   const Browse& b = browses_.at(index);
   Obj chosen = b.folder ? tcl::call({"tk_chooseDirectory", "-parent", top_})
                         : tcl::call({"tk_getOpenFile", "-parent", top_, "-filetypes", widgets::file_types_obj(b.types)});
-  std::string path = chosen.text();
+  std::string path = chosen.file_name();
   if (path.empty() || shared_->closed) return;  // cancelled: nothing changes
   update_text(b.target, path);
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "main_window_fixture.h"
+#include "runbuildcommand.h"
 
 using testsupport::tk;
 
@@ -38,6 +39,20 @@ TEST_F(OutputPaneTest, CrlfLineEndsShowAsLineBreaksEvenWhenAWriteCutsThemInTwo) 
   ASSERT_TRUE(pane_shows("a\nb\nc")) << pane();
   std::fputs("\nd\re\r\n", stdout);
   EXPECT_TRUE(pane_shows("a\nb\nc\nd\re\n")) << "a CR inside a line is the writer's: " << pane();
+}
+
+TEST_F(OutputPaneTest, BuildOutputReachesThePaneWholeThroughANulAndACharacterBeyondTheBmp) {
+  // One read of the runner, one draw: a cut at the NUL would lose all after it.
+  using namespace std::string_literals;
+  const std::string expected = "before\0after\nnext line \xF0\x9F\x98\x80\xE4\xB8\xAD\n"s;
+  vesmora::BuildResult result{};
+  std::thread([&] {
+    result = vesmora::runbuildcommand("printf 'before\\000after\\nnext line \xF0\x9F\x98\x80\xE4\xB8\xAD\\n'",
+                                      &window());
+  }).join();
+  EXPECT_EQ(result.output, expected) << "the result keeps the bytes as decoded";
+  EXPECT_TRUE(pane_shows(expected)) << pane();
+  EXPECT_EQ(tk({path("BUILD-OUTPUT"), "count", "-lines", "1.0", "end-1c"}), "2") << "both lines are in the pane";
 }
 
 TEST_F(OutputPaneTest, TypedTextStaysAndOutputFollowsIt) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -34,8 +35,17 @@ void run_xdotool(const std::vector<std::string>& args, int out_fd) {
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  // xdotool reads the text it types in the locale's multibyte form: UTF-8,
+  // whatever locale the program under test runs in.
+  std::vector<std::string> env_texts;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("LC_ALL=", 0) != 0) env_texts.emplace_back(*e);
+  env_texts.emplace_back("LC_ALL=C.UTF-8");
+  std::vector<char*> env;
+  for (std::string& e : env_texts) env.push_back(e.data());
+  env.push_back(nullptr);
   pid_t pid;
-  int failed = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
+  int failed = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed) throw std::runtime_error("cannot start xdotool");
   int status = 0;
