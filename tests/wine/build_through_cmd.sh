@@ -57,7 +57,8 @@ printf '%s\n' "standin: started" "standin: on the error stream" "gbk: 中文输�
 printf '%s\n' "$pane" >"$work/pane"
 diff "$work/expected_pane" "$work/pane" || fail "the pane differs (expected, got)"
 
-xdotool key Tab Tab Tab space
+# In a text box Tab is a tab character; Ctrl+Tab leaves it, for 生成构建命令.
+xdotool key ctrl+Tab Tab Tab space
 wait_exit_status "$vesmora_pid" 20
 [ "$status" = 0 ] || fail "exit status $status after 退出"
 echo "ok"
