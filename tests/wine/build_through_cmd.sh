@@ -5,14 +5,7 @@
 # output, CRLF lines in code page 936 with one bad byte pair among them,
 # shows as lines of Chinese in the pane; status 0 gives the message box, and
 # "退出" then ends the program with status 0.
-set -u
-vesmora=$1 standin=$2 wine_prefix=$3
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-source "$here/lib.bash"
-trap 'end_everything; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib.bash" "$@"
 
 wine_up
 install_standin "$standin" "Py 3 (build)"
@@ -20,19 +13,8 @@ script="C:\\My Scripts (1)\\a&b^c,d;e!f'g 中文😀.py"
 output_dir="C:\\out put (2)\\&^,;!' 目录😀"
 output_name="app (3) &^,;!' 名字😀"
 
-start_vesmora "$vesmora" || fail "vesmora did not start"
-# The caret starts in the interpreter field; each next field is two tabs on
-# (past a browse button).
-enter_text "$standin_exe"
-xdotool key Tab Tab
-enter_text "$script"
-xdotool key Tab Tab
-enter_text "$output_dir"
-xdotool key Tab Tab
-enter_text "$output_name"
-# Back to the interpreter field; before it come 退出, 构建, 生成构建命令.
-xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
-xdotool key Tab space
+start_vesmora || fail "vesmora did not start"
+fill_fields_then_generate_and_build "$standin_exe" "$script" "$output_dir" "$output_name"
 
 wait_until 60 window_titled "处理完毕" >/dev/null || fail "no message box; windows: $(title_of_window_titled '')"
 title=$(title_of_window_titled "处理完毕")

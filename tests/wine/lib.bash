@@ -1,17 +1,29 @@
 # Helpers for driving vesmora.exe under Wine from outside, as a user would:
 # the keyboard through xdotool, the clipboard through xclip, window titles
 # through xdotool getwindowname (its --name search misses non-Latin-1 ones).
-# Needs: $repo (the source tree), $wine_prefix. Every process a helper
-# starts is ended by end_everything, which the test runs on exit.
-
+# A test sources this with its own arguments: vesmora.exe, the stand-in
+# python.exe and the Wine prefix. Every process a helper starts is ended
+# when the test exits, after the commands the test put in at_exit.
+set -u
+vesmora=$1 standin=$2 wine_prefix=$3
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=$(mktemp -d)
 source "$repo/scripts/windows/wine-env.sh"
 
 pids_to_end=()
 started_wineserver=no
 vesmora_pid=
+at_exit=()
+trap 'end_everything; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
 
 end_everything() {
-  local pid
+  local command pid
+  for command in "${at_exit[@]}"; do eval "$command"; done
   for pid in "${pids_to_end[@]}"; do kill "$pid" 2>/dev/null; done
   if [ "$started_wineserver" = yes ]; then
     "$wineserver" -k 2>/dev/null
@@ -70,8 +82,8 @@ install_standin() {  # exe, folder name below C:\Program Files (x86)
 }
 
 # Starts vesmora.exe and waits until its main window shows; sets main_window.
-start_vesmora() {  # exe
-  wine "$1" >"$work/vesmora.out" 2>&1 &
+start_vesmora() {
+  wine "$vesmora" >"$work/vesmora.out" 2>&1 &
   vesmora_pid=$!
   pids_to_end+=("$vesmora_pid")
   wait_until 60 window_titled vesmora >/dev/null || { echo "no window titled vesmora"; return 1; }
@@ -81,6 +93,22 @@ start_vesmora() {  # exe
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   # The first show under Wine takes a moment to draw; the keys wait for it.
   sleep 1
+}
+
+# Fills the fields of the first two rows from the interpreter field on (the
+# caret starts there; each next field is two tabs on, past a browse button),
+# goes back to the interpreter field, and presses the buttons before it:
+# Shift+Tab reaches 退出, then 构建, then 生成构建命令; Space presses one.
+fill_fields_then_generate_and_build() {  # text of each field, in order
+  local count=0 text
+  for text in "$@"; do
+    [ $count -gt 0 ] && xdotool key Tab Tab
+    enter_text "$text"
+    count=$((count + 1))
+  done
+  for _ in $(seq $(( 2 * (count - 1) + 3 ))); do xdotool key shift+Tab; done
+  xdotool key space
+  xdotool key Tab space
 }
 
 # Puts text on the clipboard, as another program that copied it would; the
