@@ -5,7 +5,7 @@
 # python.exe and the Wine prefix. Every process a helper starts is ended
 # when the test exits, after the commands the test put in at_exit.
 set -u
-vesmora=$1 standin=$2 wine_prefix=$3
+vesmora=$(realpath "$1") standin=$(realpath "$2") wine_prefix=$(realpath -m "$3")  # Wine wants an absolute prefix
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 work=$(mktemp -d)
 source "$repo/scripts/windows/wine-env.sh"
