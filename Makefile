@@ -8,7 +8,7 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 WINDOWS_DEPS = $(abspath $(WINDOWS_BUILD))/deps
 
-.PHONY: deps build run test test-sanitize windows windows-configure test-windows screenshot bench clean
+.PHONY: deps build run test test-sanitize windows windows-configure test-windows screenshot bench bench-windows clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,14 +43,21 @@ windows: windows-configure
 test-windows: windows-configure
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@bash scripts/with-display.sh bash scripts/windows/wine-session.sh $(WINDOWS_BUILD)/wineprefix \
-	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --timeout 120
 
-screenshot: build
+screenshot: build windows
 	@bash scripts/with-display.sh bash scripts/screenshot.sh ./$(BUILD)/vesmora docs/vesmora.png
+	@bash scripts/with-display.sh bash scripts/windows/screenshot.sh $(WINDOWS_BUILD)/vesmora/bin/vesmora.exe \
+	  $(WINDOWS_BUILD)/wineprefix docs/vesmora-windows.png
 
 bench: build
 	@bash scripts/with-display.sh bash bench/startup.sh ./$(BUILD)/vesmora
 	@bash scripts/with-display.sh bash bench/streaming.sh ./$(BUILD)/vesmora
+
+bench-windows: build windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target bench_baretk
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_mapwait >/dev/null
+	@bash scripts/with-display.sh bash bench/windows_startup.sh $(BUILD)/bench/bench_mapwait $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)

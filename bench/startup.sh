@@ -46,17 +46,7 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
-# The first start of each warms the file cache; it is not counted.
-start_and_stop bare "$bare"
-start_and_stop vesmora "$vesmora"
-
-bare_ms=() vesmora_ms=()
-for ((i = 0; i < runs; i++)); do
-  start_and_stop bare "$bare"; bare_ms+=("$ms")
-  start_and_stop vesmora "$vesmora"; vesmora_ms+=("$ms")
-done
-bare_median=$(printf '%s\n' "${bare_ms[@]}" | median)
-vesmora_median=$(printf '%s\n' "${vesmora_ms[@]}" | median)
+time_startups "$bare" "$vesmora" "$runs"
 
 # Both idle side by side: a second to settle after the mapping, then the measured stretch.
 launch bare "$bare"; bare_pid=$pid

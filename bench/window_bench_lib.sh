@@ -20,3 +20,19 @@ machine_conditions() {
 
 # The median of the numbers on standard input, one a line.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Times start-ups of the bare Tk window and of vesmora in turn, RUNS of each after one uncounted start
+# of each (it warms the file cache). The caller's start_and_stop TITLE PROGRAM sets ms.
+# Sets bare_ms, vesmora_ms (arrays) and bare_median, vesmora_median.
+time_startups() {
+  local bare=$1 vesmora=$2 runs=$3 i
+  start_and_stop bare "$bare"
+  start_and_stop vesmora "$vesmora"
+  bare_ms=() vesmora_ms=()
+  for ((i = 0; i < runs; i++)); do
+    start_and_stop bare "$bare"; bare_ms+=("$ms")
+    start_and_stop vesmora "$vesmora"; vesmora_ms+=("$ms")
+  done
+  bare_median=$(printf '%s\n' "${bare_ms[@]}" | median)
+  vesmora_median=$(printf '%s\n' "${vesmora_ms[@]}" | median)
+}

@@ -78,53 +78,47 @@ std::string error_text(DWORD error) {
 
 std::string last_error_text() { return error_text(::GetLastError()); }
 
-// Decodes from a Windows code page. What the code page rejects becomes
-// U+FFFD, one for each byte that starts no character, and decoding goes on
-// with the next byte, so one bad byte costs one character, not the rest of
-// the build. (Without MB_ERR_INVALID_CHARS the system puts its own default
-// character, "?" or another, which looks like output.)
+// Decodes from a Windows code page. Bytes the code page rejects become U+FFFD one by one, as on
+// POSIX: left to itself the system would put its own stand-ins for them (a private-use
+// character, or '?'), which read as text the compiler never wrote.
 class CodePageLineDecoder final : public detail::LineDecoder {
  public:
   explicit CodePageLineDecoder(UINT code_page) : code_page_(code_page) {}
 
   std::string_view decode(std::string_view raw) override {
     decoded_.clear();
-    if (raw.empty()) return decoded_;
     if (raw.size() > static_cast<std::size_t>(INT_MAX / 2)) {
       throw OutputReadError("an output line is too long to decode");
     }
-    const int length = static_cast<int>(raw.size());
-    const int wide_size = ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, raw.data(), length, nullptr, 0);
-    if (wide_size > 0) {
-      wide_.resize(static_cast<std::size_t>(wide_size));
-      ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, raw.data(), length, wide_.data(), wide_size);
-    } else if (::GetLastError() == ERROR_NO_UNICODE_TRANSLATION) {
-      decode_each_character(raw);
-    } else {
-      throw OutputReadError("decoding the build output failed: " + last_error_text());
-    }
-    decoded_ = to_utf8(wide_.data(), static_cast<int>(wide_.size()));
+    if (!append_if_valid(raw)) append_with_replacements(raw);
     return decoded_;
   }
 
  private:
-  // A line with something the code page rejects, one character at a time: a
-  // lead byte and the byte after it, or one byte.
-  void decode_each_character(std::string_view raw) {
-    wide_.clear();
-    std::size_t at = 0;
-    while (at < raw.size()) {
-      const bool lead = ::IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(raw[at])) && at + 1 < raw.size();
-      const int length = lead ? 2 : 1;
-      wchar_t character[2];
-      const int got = ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, raw.data() + at, length, character, 2);
-      if (got > 0) {
-        wide_.append(character, static_cast<std::size_t>(got));
-        at += static_cast<std::size_t>(length);
-      } else {
-        wide_ += L'\xFFFD';
-        at += 1;
+  // Appends the text of bytes; false, appending nothing, when the code page rejects any of them.
+  bool append_if_valid(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    const int length = static_cast<int>(bytes.size());
+    const int wide_size =
+        ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (wide_size <= 0) return false;
+    wide_.resize(static_cast<std::size_t>(wide_size));
+    ::MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, bytes.data(), length, wide_.data(), wide_size);
+    decoded_ += to_utf8(wide_.data(), wide_size);
+    return true;
+  }
+
+  // Character by character: a lead byte whose pair is rejected costs only itself, so an ASCII
+  // byte after it is kept.
+  void append_with_replacements(std::string_view raw) {
+    for (std::size_t at = 0; at < raw.size();) {
+      const bool pair = at + 1 < raw.size() && ::IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(raw[at]));
+      if (pair && append_if_valid(raw.substr(at, 2))) {
+        at += 2;
+        continue;
       }
+      if (pair || !append_if_valid(raw.substr(at, 1))) decoded_ += "\xEF\xBF\xBD";
+      at += 1;
     }
   }
 

@@ -12,6 +12,7 @@ end_wine() { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
 trap end_wine EXIT
 wine_prefix_ready || exit
 "$wineserver" -p
+export VESMORA_WINE_SESSION=$WINEPREFIX  # tests started from here use this server
 # Wine's own services start with the first program and keep what it inherited: started here, they
 # hold no pipe of a test open, whose reader would otherwise wait for them to end.
 wine wineboot </dev/null >/dev/null 2>&1
