@@ -7,14 +7,13 @@
 # "退出" then ends the program with status 0.
 source "$(dirname "$0")/lib.bash" "$@"
 
-wine_up
 install_standin "$standin" "Py 3 (build)"
 script="C:\\My Scripts (1)\\a&b^c,d;e!f'g 中文😀.py"
 output_dir="C:\\out put (2)\\&^,;!' 目录😀"
 output_name="app (3) &^,;!' 名字😀"
 
 start_vesmora || fail "vesmora did not start"
-fill_fields_then_generate_and_build "$standin_exe" "$script" "$output_dir" "$output_name"
+fill_fields_then_generate_and_build "$standin_exe" "$script" "$output_dir" "$output_name" || fail "a field did not take its text"
 
 wait_until 60 window_titled "处理完毕" >/dev/null || fail "no message box; windows: $(title_of_window_titled '')"
 title=$(title_of_window_titled "处理完毕")
@@ -34,13 +33,12 @@ folder="C:\\Program Files (x86)\\Py 3 (build)"
 xdotool key Return
 wait_until 10 no_window_titled "处理完毕" || fail "the message box stayed"
 xdotool key shift+Tab shift+Tab
-pane=$(focused_text) || fail "the pane's text did not reach the clipboard"
-printf '%s\n' "standin: started" "standin: on the error stream" "gbk: 中文输出" "bad: � |" "standin: done" >"$work/expected_pane"
-printf '%s\n' "$pane" >"$work/pane"
-diff "$work/expected_pane" "$work/pane" || fail "the pane differs (expected, got)"
+expected_pane=$(printf '%s\n' "standin: started" "standin: on the error stream" "gbk: 中文输出" "bad: � |" \
+  "standin: done")
+focused_text_is "$expected_pane" 10 || fail "the pane does not show the output as lines"
 
 # In a text box Tab is a tab character; Ctrl+Tab leaves it, for 生成构建命令.
 xdotool key ctrl+Tab Tab Tab space
-wait_exit_status "$vesmora_pid" 20
-[ "$status" = 0 ] || fail "exit status $status after 退出"
+win_wait_exit 20
+[ "$win_status" = 0 ] || fail "exit status $win_status after 退出"
 echo "ok"

@@ -4,13 +4,12 @@
 # environment; an exit status other than 0 gives the error box.
 source "$(dirname "$0")/lib.bash" "$@"
 
-wine_up
 install_standin "$standin" "venv (1)"
 printf 'home = C:\\Python312\r\n' >"$standin_dir/pyvenv.cfg"
 echo 3 >"$standin_dir/status.txt"
 
 start_vesmora || fail "vesmora did not start"
-fill_fields_then_generate_and_build "$standin_exe" 'C:\app.py'
+fill_fields_then_generate_and_build "$standin_exe" 'C:\app.py' || fail "a field did not take its text"
 
 wait_until 60 window_titled "出错了" >/dev/null || fail "no error box; windows: $(title_of_window_titled '')"
 title=$(title_of_window_titled "出错了")
@@ -22,6 +21,6 @@ xdotool key Return
 wait_until 10 no_window_titled "出错了" || fail "the error box stayed"
 # From 构建: Tab to 退出.
 xdotool key Tab space
-wait_exit_status "$vesmora_pid" 20
-[ "$status" = 0 ] || fail "exit status $status after 退出"
+win_wait_exit 20
+[ "$win_status" = 0 ] || fail "exit status $win_status after 退出"
 echo "ok"

@@ -1,18 +1,17 @@
 # Helpers for driving vesmora.exe under Wine from outside, as a user would:
 # the keyboard through xdotool, the clipboard through xclip, window titles
 # through xdotool getwindowname (its --name search misses non-Latin-1 ones).
-# A test sources this with its own arguments: vesmora.exe, the stand-in
-# python.exe and the Wine prefix. Every process a helper starts is ended
-# when the test exits, after the commands the test put in at_exit.
+# Built on the Windows program tests' helpers (tests/windows/lib.bash). A
+# test sources this with its own arguments: vesmora.exe, the stand-in
+# python.exe and the Wine prefix. When the test exits, the commands it put
+# in at_exit run, then every process a helper started is ended.
 set -u
-vesmora=$(realpath "$1") standin=$(realpath "$2") wine_prefix=$(realpath -m "$3")  # Wine wants an absolute prefix
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+vesmora=$(realpath "$1") standin=$(realpath "$2")
+source "$(dirname "${BASH_SOURCE[0]}")/../windows/lib.bash"
+win_setup "$3"
 work=$(mktemp -d)
-source "$repo/scripts/windows/wine-env.sh"
 
 pids_to_end=()
-started_wineserver=no
-vesmora_pid=
 at_exit=()
 trap 'end_everything; rm -rf "$work"' EXIT
 
@@ -25,23 +24,7 @@ end_everything() {
   local command pid
   for command in "${at_exit[@]}"; do eval "$command"; done
   for pid in "${pids_to_end[@]}"; do kill "$pid" 2>/dev/null; done
-  if [ "$started_wineserver" = yes ]; then
-    "$wineserver" -k 2>/dev/null
-    "$wineserver" -w 2>/dev/null
-  fi
-  return 0
-}
-
-# A Wine server for the prefix: the session's when one runs, else one of the
-# test's own, ended with the test. Wine's services start with the first
-# program: started here they hold none of the test's pipes open.
-wine_up() {
-  wine_prefix_ready
-  "$wineserver" -p 2>/dev/null
-  if [ $? -eq 0 ]; then
-    started_wineserver=yes
-    wine wineboot </dev/null >/dev/null 2>&1
-  fi
+  win_cleanup
 }
 
 # Polls a condition (a command) every 0.1 s for up to $2 seconds.
@@ -81,15 +64,12 @@ install_standin() {  # exe, folder name below C:\Program Files (x86)
   cp "$1" "$standin_dir/python.exe"
 }
 
-# Starts vesmora.exe and waits until its main window shows; sets main_window.
+# Starts vesmora.exe and waits until its main window shows.
 start_vesmora() {
-  wine "$vesmora" >"$work/vesmora.out" 2>&1 &
-  vesmora_pid=$!
-  pids_to_end+=("$vesmora_pid")
-  wait_until 60 window_titled vesmora >/dev/null || { echo "no window titled vesmora"; return 1; }
-  main_window=$(window_titled vesmora)
+  win_start "$vesmora"
+  win_wait_window vesmora || return 1
   # Without a window manager the keyboard goes to the window under the pointer.
-  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  eval "$(xdotool getwindowgeometry --shell "$win_window")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   # The first show under Wine takes a moment to draw; the keys wait for it.
   sleep 1
@@ -103,7 +83,7 @@ fill_fields_then_generate_and_build() {  # text of each field, in order
   local count=0 text
   for text in "$@"; do
     [ $count -gt 0 ] && xdotool key Tab Tab
-    enter_text "$text"
+    enter_text "$text" || return 1
     count=$((count + 1))
   done
   for _ in $(seq $(( 2 * (count - 1) + 3 ))); do xdotool key shift+Tab; done
@@ -122,31 +102,44 @@ put_on_clipboard() {  # text
   wait_until 5 sh -c "xclip -o -selection clipboard >/dev/null 2>&1"
 }
 
-# Types text into the focused field. xdotool's typing cannot give Wine a
-# character outside the BMP (it arrives as "??"), so each of those is pasted
-# with Ctrl+V from the clipboard instead.
+# Enters text into the focused field, replacing what it holds, and reads it
+# back. xdotool types a character that is on no key by mapping a spare key
+# to it for a moment: Wine gets a character outside the BMP that way as
+# "??", and now and then loses one inside it, when the mapping is gone
+# before Wine reads the key. So xdotool types only ASCII, and any other text
+# is pasted whole with Ctrl+V, as a user would paste it; Wine takes a new
+# clipboard over in its own time, so a paste that brought the old one is
+# made again.
 enter_text() {  # text
-  local run
-  while IFS= read -r -d '' run; do
-    case "$run" in
-      P*) put_on_clipboard "${run#P}" && xdotool key ctrl+v && sleep 0.3 ;;
-      T*) xdotool type --delay 15 -- "${run#T}" ;;
-    esac
-  done < <(python3 -c '
-import re, sys
-for run in re.findall(r"[\U00010000-\U0010FFFF]+|[^\U00010000-\U0010FFFF]+", sys.argv[1]):
-    sys.stdout.write(("P" if ord(run[0]) > 0xFFFF else "T") + run + "\0")
-' "$1")
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool key ctrl+slash  # select all: what comes next replaces it
+    if LC_ALL=C grep -q '^[[:print:]]*$' <<<"$1"; then
+      xdotool type --delay 15 -- "$1"
+    else
+      put_on_clipboard "$1" && xdotool key ctrl+v
+    fi
+    focused_text_is "$1" 5 && return 0
+  done
+  return 1
 }
 
-# The text of the focused text box or field: select all (Ctrl+/), copy, and
-# read the clipboard once Wine has handed it over.
-focused_text() {
+# Whether the focused text box or field holds the text: select all (Ctrl+/),
+# copy, and read the clipboard until Wine hands over that text, for up to
+# $2 seconds (Wine takes the X clipboard over in its own time, and until then
+# an older copy may still be served). Says what it last read if not.
+focused_text_is() {  # text, seconds
   [ -n "$clipboard_owner" ] && kill "$clipboard_owner" 2>/dev/null
   clipboard_owner=
   xdotool key ctrl+slash ctrl+c
-  wait_until 10 sh -c "xclip -o -selection clipboard -t UTF8_STRING >'$work/clipboard' 2>/dev/null" || return 1
-  cat "$work/clipboard"
+  wait_until "$2" clipboard_holds "$1" && return 0
+  echo "the clipboard holds '$(cat "$work/clipboard")', not '$1'"
+  return 1
+}
+
+clipboard_holds() {
+  xclip -o -selection clipboard -t UTF8_STRING >"$work/clipboard" 2>/dev/null &&
+    [ "$(cat "$work/clipboard")" = "$1" ]
 }
 
 # The arguments the stand-in got, one a line, decoded; and its other facts.
@@ -158,14 +151,4 @@ for line in open(sys.argv[1], encoding="ascii"):
     if key == sys.argv[2]:
         print(value if value == "absent" else bytes.fromhex(value).decode("utf-8"))
 PY
-}
-
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
-
-# Waits for a child to end; its exit status in $status ("running" if it did not).
-wait_exit_status() {  # pid, seconds
-  status=running
-  wait_until "$2" process_gone "$1" || return 0
-  wait "$1"
-  status=$?
 }
