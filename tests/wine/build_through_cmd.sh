@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # "生成构建命令" then "构建" under Wine: the stand-in starts through cmd.exe
 # from a path with blanks and parentheses and gets every piece as one
-# argument, byte for byte; PYTHONPATH and PYTHONHOME name its folder. Its
-# output, CRLF lines in code page 936 with one bad byte pair among them,
-# shows as lines of Chinese in the pane; status 0 gives the message box, and
-# "退出" then ends the program with status 0.
+# argument, byte for byte, %PATH% unexpanded; PYTHONPATH and PYTHONHOME name
+# its folder. Its output, CRLF lines in code page 936 with one bad byte pair
+# among them, shows as lines of Chinese in the pane; status 0 gives the
+# message box, and "退出" then ends the program with status 0.
 source "$(dirname "$0")/lib.bash" "$@"
 
 install_standin "$standin" "Py 3 (build)"
 script="C:\\My Scripts (1)\\a&b^c,d;e!f'g 中文😀.py"
 output_dir="C:\\out put (2)\\&^,;!' 目录😀"
-output_name="app (3) &^,;!' 名字😀"
+output_name="app (3) &^,;!' %PATH% 名字😀"
 
 start_vesmora || fail "vesmora did not start"
 fill_fields_then_generate_and_build "$standin_exe" "$script" "$output_dir" "$output_name" || fail "a field did not take its text"
