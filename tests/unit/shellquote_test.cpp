@@ -7,6 +7,15 @@
 
 #include "sh_arguments.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runbuildcommand.h"
+#endif
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -329,6 +338,37 @@ TEST_P(WindowsRoundTrip, AWholeLineOfThemSplitsBackIntoItsPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCmds, WindowsRoundTrip, testing::Values(CmdReader::windows, CmdReader::wine));
+
+#ifdef _WIN32
+// The arguments the stand-in python.exe beside this test wrote to its record:
+// "arg HEX" lines, HEX the UTF-8 bytes of one argument.
+std::vector<std::string> recorded_arguments(const std::filesystem::path& record) {
+  std::vector<std::string> arguments;
+  std::ifstream in(record, std::ios::binary);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("arg ", 0) == 0) arguments.push_back(testing_support::decode_hex(line.substr(4)));
+  return arguments;
+}
+
+std::filesystem::path own_folder() {
+  wchar_t own_path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, own_path, MAX_PATH);
+  return std::filesystem::path(std::wstring(own_path, length)).parent_path();
+}
+
+// The same line through the system's own cmd.exe (Wine's in the test runs)
+// and the runner, to a program that writes down what it got.
+TEST(WindowsRoundTrip, EveryPieceArrivesThroughTheRealCmdAsOneArgument) {
+  const std::filesystem::path standin = own_folder() / "standin_python.exe";
+  const std::u8string standin_utf8 = standin.u8string();
+  std::vector<std::string> pieces = {std::string(standin_utf8.begin(), standin_utf8.end())};
+  pieces.insert(pieces.end(), nasty_pieces.begin(), nasty_pieces.end());
+  std::filesystem::remove(own_folder() / "record.txt");
+  BuildResult result = runbuildcommand(join_command_line(pieces, ShellFlavour::windows_cmd), nullptr, 60);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(recorded_arguments(own_folder() / "record.txt"), pieces);
+}
+#endif
 
 // The readings themselves, on the forms that tell them apart: a quoted name
 // behind carets, and a variable name behind carets.

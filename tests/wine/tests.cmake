@@ -4,6 +4,7 @@
 add_executable(standin_python ${CMAKE_CURRENT_LIST_DIR}/../support/standin_python.c)
 target_compile_options(standin_python PRIVATE -municode)
 target_link_options(standin_python PRIVATE -municode)
+add_dependencies(unit_tests standin_python)  # the quoting's round trip through the real cmd.exe
 
 file(GLOB wine_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.sh)
 foreach(script ${wine_scripts})
