@@ -67,12 +67,13 @@ std::string in_runtime_quotes(std::string_view piece) {
 }
 
 // cmd.exe replaces %NAME% of a set variable anywhere in the line, inside
-// quotes too, and no caret stops it everywhere: Windows' cmd looks for names
-// before it takes carets away, Wine's cmd after. So each "%" is put between
-// quoted stretches: the runtime joins "a"%"b" into a%b, and every text
-// between two percent signs then starts and ends with a quote, which no
-// variable's name does, whichever order a cmd reads the line in. The quoted
-// stretches never touch ("" inside quotes is a literal quote to the runtime).
+// quotes too, and a caret does not stop that in every cmd: Windows' cmd looks
+// names up before it takes carets away, Wine's after, so Wine's expands
+// ^%NAME^%. So each "%" is put between quoted stretches: the runtime joins
+// "a"%"b" into a%b, and every text between two percent signs then starts and
+// ends with a quote, which no variable's name does, whichever order a cmd
+// reads the line in. The quoted stretches never touch ("" inside quotes is a
+// literal quote to the runtime).
 std::string quote_for_runtime(std::string_view piece) {
   if (piece.find('%') == std::string_view::npos)
     return needs_runtime_quotes(piece) ? in_runtime_quotes(piece) : std::string(piece);
