@@ -3,10 +3,10 @@
 // that knows nothing of the pane, arrive in the order made.
 #include "outputpane.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>

@@ -11,7 +11,9 @@ namespace vesmora {
 
 // Makes the pane's element and points standard output and standard error
 // (C stdio, iostreams and the file descriptors alike) at it. Text written
-// before the window exists waits for it; text written after it is gone is dropped.
+// before the window exists waits for it; text written after it is gone is not
+// drawn. While no window shows the pane, text also goes where standard error
+// went before the capture, so that it is seen even when no window ever comes.
 toolkit::Element output_pane(std::string key, int width_chars, int height_lines);
 
 // Writes the report of a failure where it is seen: into the pane while a

@@ -11,6 +11,12 @@ toolchain=$here/../../cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=$(nproc)
 mkdir -p "$dir"
+log=$dir/build.log
+
+# Runs a step with its chatter in the log; shows the log's end when the step fails.
+quietly() {
+  "$@" >>"$log" 2>&1 || { echo "$0: failed: $*" >&2; tail -n 40 "$log" >&2; exit 1; }
+}
 
 # apt with a configuration of its own: a sources list holding only a deb-src line, and lists and state
 # in DIR, so the machine's sources and package lists stay as they are.
@@ -37,8 +43,8 @@ fetch_sources() {
   [[ -n ${url:-} ]] || { echo "$0: found no archive for this release in apt's policy" >&2; exit 1; }
   mkdir -p "$apt/lists/partial" "$apt/state" "$apt/cache/archives/partial" "$dir/src"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $url $release main" >"$apt/sources.list"
-  private_apt update >/dev/null
-  (cd "$dir/src" && private_apt source --download-only tcl8.6 tk8.6 >/dev/null)
+  quietly private_apt update
+  (cd "$dir/src" && quietly private_apt source --download-only tcl8.6 tk8.6)
   touch "$dir/src/.fetched"
 }
 
@@ -51,7 +57,8 @@ unpack() {
   tar -xzf "$tarball" -C "$dir/src/$package" --strip-components=1
 }
 
-# Tcl and Tk as DLLs (tcl86t.dll, tk86t.dll), their scripts under PREFIX/lib.
+# Tcl and Tk as DLLs (tcl86.dll, tk86.dll), their scripts under PREFIX/lib: win/configure's own way,
+# which keeps Tk's resources in tk86.dll and lets the bare Tk benchmark link the very same build.
 build_tcltk() {
   local prefix=$dir/tcltk
   [[ -f $prefix/.built ]] && return
@@ -60,22 +67,22 @@ build_tcltk() {
   unpack tk8.6
   mkdir -p "$dir/src/tcl-build" "$dir/src/tk-build"
   (cd "$dir/src/tcl-build" &&
-    "$dir/src/tcl8.6/win/configure" --host=$host --prefix="$prefix" --enable-threads --enable-64bit >/dev/null &&
-    make -j "$jobs" >/dev/null && make install >/dev/null)
+    quietly "$dir/src/tcl8.6/win/configure" --host=$host --prefix="$prefix" --enable-threads --enable-64bit &&
+    quietly make -j "$jobs" && quietly make install)
   (cd "$dir/src/tk-build" &&
-    "$dir/src/tk8.6/win/configure" --host=$host --prefix="$prefix" --enable-threads --enable-64bit \
-      --with-tcl="$dir/src/tcl-build" >/dev/null &&
-    make -j "$jobs" >/dev/null && make install >/dev/null)
+    quietly "$dir/src/tk8.6/win/configure" --host=$host --prefix="$prefix" --enable-threads --enable-64bit \
+      --with-tcl="$dir/src/tcl-build" &&
+    quietly make -j "$jobs" && quietly make install)
   touch "$prefix/.built"
 }
 
 build_googletest() {
   local prefix=$dir/googletest
   [[ -f $prefix/.built ]] && return
-  cmake -S /usr/src/googletest -B "$dir/src/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-  cmake --build "$dir/src/googletest-build" -j "$jobs" >/dev/null
-  cmake --install "$dir/src/googletest-build" >/dev/null
+  quietly cmake -S /usr/src/googletest -B "$dir/src/googletest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+  quietly cmake --build "$dir/src/googletest-build" -j "$jobs"
+  quietly cmake --install "$dir/src/googletest-build"
   touch "$prefix/.built"
 }
 

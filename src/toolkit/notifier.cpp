@@ -76,7 +76,10 @@ void queue_file_event(FileHandler& handler, int mask) {
 
 void create_file_handler(int fd, int mask, Tcl_FileProc* proc, ClientData data) noexcept {
   if (FileHandler* existing = find_handler(fd)) {
-    *existing = {fd, mask, 0, proc, data};
+    existing->mask = mask;
+    existing->proc = proc;
+    existing->data = data;
+    existing->closed = false;  // made again: perhaps for a descriptor opened anew under that number
     return;
   }
   try {

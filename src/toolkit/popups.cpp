@@ -166,7 +166,8 @@ void popup_error(std::string_view message, const Font& font, bool keep_on_top) {
 
 std::string popup_get_file(const std::vector<FileType>& types) {
   HiddenOwner owner;
-  return tcl::call({"tk_getOpenFile", "-parent", owner.path(), "-filetypes", widgets::file_types_obj(types)}).file_name();
+  return tcl::call({"tk_getOpenFile", "-parent", owner.path(), "-filetypes", widgets::file_types_obj(types)})
+      .file_name();
 }
 
 std::string popup_get_folder() {

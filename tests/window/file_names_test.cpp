@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "main_window_fixture.h"
 
@@ -112,16 +113,22 @@ class FileNamesTest : public MainWindowTest {
     while (std::chrono::steady_clock::now() < end) app.turn();
   }
 
-  // In Tk's open dialog: the folder typed into its entry and Enter, then Tab
-  // completes the one name there (as the dialog knows it in this locale), and
-  // Enter opens it.
+  // In Tk's open dialog: the folder typed into its entry and Enter, then, once
+  // the dialog shows that folder, Tab completes the one name there (as the
+  // dialog knows it in this locale), and Enter opens it.
   void pick_script(const std::filesystem::path& in_folder) {
+    auto shown = std::make_shared<FolderShown>();
+    shown->folder = in_folder.string();
+    watch(shown);
     click(widget_with_text("选择文件", 1));
     std::atomic<bool> answered{false};
     {
       testsupport::Later later([&] {
         testsupport::answer_window("Open", in_folder.string() + "/", "Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!shown->there && std::chrono::steady_clock::now() < give_up)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         testsupport::press("Tab Return");
         answered = true;
       });
@@ -129,6 +136,18 @@ class FileNamesTest : public MainWindowTest {
       while (!answered && std::chrono::steady_clock::now() < give_up) app.turn();
     }
     turn_for(400);  // the last key reaches Tk after xdotool has returned
+  }
+
+  // Whether Tk's open dialog shows the folder; looked at on Tk's thread.
+  struct FolderShown {
+    std::string folder;
+    std::atomic<bool> there{false};
+  };
+  static void watch(std::shared_ptr<FolderShown> shown) {
+    testsupport::in_event_loop(30, [shown] {
+      shown->there = toolkit::tcl::get_var("::tk::dialog::file::__tk_filedialog", "selectPath") == shown->folder;
+      if (!shown->there) watch(shown);
+    });
   }
 
   // Turns the loop until the build's result box has come, dismisses it with

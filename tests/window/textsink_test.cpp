@@ -55,13 +55,13 @@ TEST(TextSinkTest, WakesOnceUntilEverythingIsTaken) {
 TEST(TextSinkTest, TextBeforeTheWindowWaitsAndTextAfterItIsDropped) {
   toolkit::TextSink sink;
   int wakes = 0;
-  sink.append("early");
+  EXPECT_FALSE(sink.append("early")) << "no window draws it yet";
   sink.attach([&] { ++wakes; });
   EXPECT_EQ(wakes, 1);
   EXPECT_EQ(sink.take(100).text, "early");
-  sink.append("lost");
+  EXPECT_TRUE(sink.append("lost"));
   sink.detach();
-  sink.append("late");
+  EXPECT_FALSE(sink.append("late"));
   EXPECT_EQ(sink.take(100).text, "");
 }
 
