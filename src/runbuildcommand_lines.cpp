@@ -1,6 +1,7 @@
 // What both platforms' build runners share: cutting the output into lines, UTF-8 repair, handing each line on.
 #include "runbuildcommand_lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +148,21 @@ std::string stream_lines(const ReadChunk& read_chunk, LineDecoder& decoder,
   if (!unfinished.empty()) decode_into(unfinished, decoder, output);
   hand_on(output, written, window);
   return output;
+}
+
+void ExitGrace::shell_exited(Clock::time_point now) noexcept {
+  started_ = true;
+  ends_at_ = now + kLongest;
+  silent_until_ = now + kSilence;
+}
+
+void ExitGrace::output_arrived(Clock::time_point now) noexcept {
+  if (started_) silent_until_ = std::min(now + kSilence, ends_at_);
+}
+
+ExitGrace::Clock::duration ExitGrace::wait_limit(Clock::time_point now, Clock::time_point next_look) const noexcept {
+  const Clock::time_point until = started_ ? silent_until_ : next_look;
+  return std::max<Clock::duration>(until - now, Clock::duration::zero());
 }
 
 }  // namespace vesmora::detail

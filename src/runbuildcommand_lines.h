@@ -1,6 +1,7 @@
 // What both platforms' build runners share: cutting the output into lines, UTF-8 repair, handing each line on.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -50,5 +51,29 @@ using ReadChunk = std::function<std::size_t(char* buffer, std::size_t capacity)>
 // flushed, and window, if given, is asked to redraw - all before the next read.
 std::string stream_lines(const ReadChunk& read_chunk, LineDecoder& decoder,
                          toolkit::RedrawTarget* window);
+
+// After the shell's exit, how much longer an output that has not ended is
+// read: until it has been silent for kSilence, and no longer than kLongest in
+// all, however much it goes on printing. Before the shell's exit there is no
+// limit: a compiler may be silent for as long as it likes.
+class ExitGrace {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kSilence{1000};
+  static constexpr std::chrono::milliseconds kLongest{3000};
+
+  void shell_exited(Clock::time_point now) noexcept;
+  void output_arrived(Clock::time_point now) noexcept;
+  bool started() const noexcept { return started_; }
+  bool over(Clock::time_point now) const noexcept { return started_ && now >= silent_until_; }
+  // How long a wait for output may last: to the end of the grace, and before
+  // it has started, to the next look at the shell.
+  Clock::duration wait_limit(Clock::time_point now, Clock::time_point next_look) const noexcept;
+
+ private:
+  bool started_ = false;
+  Clock::time_point silent_until_{};
+  Clock::time_point ends_at_{};
+};
 
 }  // namespace vesmora::detail

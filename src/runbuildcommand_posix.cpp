@@ -1,6 +1,7 @@
 // The build runner on POSIX hosts: /bin/sh started with posix_spawn, its merged output read from one pipe.
 #include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "runbuildcommand.h"
+#include "runbuildcommand_drain.h"
 #include "runbuildcommand_lines.h"
 
 extern char** environ;
@@ -55,13 +57,19 @@ struct OutputPipe {
 
 // Both ends close-on-exec, set atomically: a child started meanwhile by
 // another thread must not hold the write end, or our stream would never end.
-// The shell gets the write end only through the dup2 onto 1 and 2.
+// The shell gets the write end only through the dup2 onto 1 and 2. The read
+// end does not block: a read must not wait past the shell's exit for a
+// helper's output that may never come.
 OutputPipe open_output_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     throw ShellStartError("cannot create the pipe for the build output: " + error_text(errno));
   }
   OutputPipe pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
+  const int flags = ::fcntl(pipe.read_end.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(pipe.read_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+    throw ShellStartError("cannot prepare the pipe for the build output: " + error_text(errno));
+  }
 #ifdef F_SETPIPE_SZ
   // A roomier pipe lets a chatty compiler run ahead instead of waking us for
   // every few pages; where the system refuses, the default size serves.
@@ -136,14 +144,6 @@ pid_t start_shell(const std::string& command, int output_fd) {
   return pid;
 }
 
-std::size_t read_chunk(int fd, char* buffer, std::size_t capacity) {
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, capacity);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw OutputReadError("reading the build output failed: " + error_text(errno));
-  }
-}
-
 // Decodes through iconv; a byte it rejects becomes U+FFFD and decoding goes on
 // after it, so one bad byte costs one character, not the rest of the build.
 class IconvLineDecoder final : public detail::LineDecoder {
@@ -209,37 +209,148 @@ int exit_status_of(int wait_status) {
   return wait_status;
 }
 
-// One waitpid; the pid when the shell has exited, 0 when it still runs.
-pid_t try_wait(pid_t shell, int options, int& wait_status) {
-  for (;;) {
-    const pid_t result = ::waitpid(shell, &wait_status, options);
-    if (result >= 0) return result;
-    if (errno != EINTR) throw ShellWaitError("waiting for the shell failed: " + error_text(errno));
-  }
-}
-
-int wait_without_limit(pid_t shell) {
-  int wait_status = 0;
-  try_wait(shell, 0, wait_status);
-  return exit_status_of(wait_status);
-}
-
-// Polls rather than blocks: a blocking waitpid cannot be given a deadline, and
-// a SIGCHLD-based wait would meddle with the process's signal handling.
-int wait_with_limit(pid_t shell, int timeout_seconds) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(timeout_seconds, 0));
-  std::chrono::milliseconds pause(1);
-  for (;;) {
+// The started shell, reaped once. Whatever ends the runner before that (a
+// read error, the time-out, a failed allocation) kills and reaps it on the
+// way out, so no build goes on unseen and no zombie stays. The process's own
+// end during a build does not unwind the runner's thread: the shell lives on.
+class ShellProcess {
+ public:
+  explicit ShellProcess(pid_t pid) noexcept : pid_(pid) {}
+  ShellProcess(const ShellProcess&) = delete;
+  ShellProcess& operator=(const ShellProcess&) = delete;
+  ~ShellProcess() {
+    if (exit_status_ || gone_) return;
+    ::kill(pid_, SIGKILL);
     int wait_status = 0;
-    if (try_wait(shell, WNOHANG, wait_status) == shell) return exit_status_of(wait_status);
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) {
-      throw BuildTimeoutError("the shell had not exited " + std::to_string(timeout_seconds) +
-                              " s after its output ended");
+    while (::waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
     }
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+
+  // Whether the shell has exited, reaping it if so; never blocks.
+  bool exited() { return exit_status_ || reap(WNOHANG); }
+
+  int wait() {
+    if (!exit_status_) reap(0);
+    return *exit_status_;
+  }
+
+  // Polls rather than blocks: a blocking waitpid cannot be given a deadline,
+  // and a SIGCHLD-based wait would meddle with the process's signal handling.
+  int wait(int timeout_seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max(timeout_seconds, 0));
+    std::chrono::milliseconds pause(1);
+    while (!exited()) {
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline) {
+        throw BuildTimeoutError("the shell had not exited " + std::to_string(timeout_seconds) +
+                                " s after its output ended");
+      }
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return *exit_status_;
+  }
+
+ private:
+  bool reap(int options) {
+    int wait_status = 0;
+    for (;;) {
+      const pid_t result = ::waitpid(pid_, &wait_status, options);
+      if (result == pid_) {
+        exit_status_ = exit_status_of(wait_status);
+        return true;
+      }
+      if (result == 0) return false;
+      if (errno == EINTR) continue;
+      // Reaped elsewhere (SIGCHLD ignored): its pid may already name another process.
+      gone_ = errno == ECHILD;
+      throw ShellWaitError("waiting for the shell failed: " + error_text(errno));
+    }
+  }
+
+  pid_t pid_;
+  std::optional<int> exit_status_;
+  bool gone_ = false;
+};
+
+// Reads the merged output to its end or, once the shell has exited, to the
+// end of the grace. While the shell runs it is looked at every so often,
+// between reads, for its exit; a read never waits longer than that.
+class OutputReader {
+ public:
+  OutputReader(int fd, ShellProcess& shell) noexcept : fd_(fd), shell_(shell) {}
+
+  std::size_t read(char* buffer, std::size_t capacity) {
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      look_at_shell(now);
+      if (grace_.over(now)) {
+        cut_short_ = true;
+        return 0;
+      }
+      const ssize_t got = ::read(fd_, buffer, capacity);
+      if (got > 0) {
+        grace_.output_arrived(Clock::now());
+        return static_cast<std::size_t>(got);
+      }
+      if (got == 0) return 0;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_for_output(grace_.wait_limit(now, next_look_));
+      } else if (errno != EINTR) {
+        throw OutputReadError("reading the build output failed: " + error_text(errno));
+      }
+    }
+  }
+
+  // Whether the output was still open when the grace ended.
+  bool cut_short() const noexcept { return cut_short_; }
+
+ private:
+  using Clock = detail::ExitGrace::Clock;
+  static constexpr std::chrono::milliseconds kLookInterval{100};
+
+  void look_at_shell(Clock::time_point now) {
+    if (grace_.started() || now < next_look_) return;
+    next_look_ = now + kLookInterval;
+    if (shell_.exited()) grace_.shell_exited(now);
+  }
+
+  void wait_for_output(Clock::duration limit) {
+    pollfd stream{fd_, POLLIN, 0};
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
+    if (::poll(&stream, 1, static_cast<int>(milliseconds)) < 0 && errno != EINTR) {
+      throw OutputReadError("waiting for the build output failed: " + error_text(errno));
+    }
+  }
+
+  int fd_;
+  ShellProcess& shell_;
+  detail::ExitGrace grace_;
+  Clock::time_point next_look_{};
+  bool cut_short_ = false;
+};
+
+// A helper the shell left behind still holds the output when the grace ends.
+// Closing our end would kill it at its next line (SIGPIPE), so a thread of its
+// own reads and drops the rest; the process's end hands the stream to the
+// drain like a running build's.
+void keep_draining(FileDescriptor read_end) {
+  const int fd = read_end.get();
+  detail::running_outputs().add(fd);
+  try {
+    std::thread([read_end = std::move(read_end)] {
+      char discarded[16 * 1024];
+      for (;;) {
+        pollfd stream{read_end.get(), POLLIN, 0};
+        if (::poll(&stream, 1, -1) < 0 && errno != EINTR) break;
+        const ssize_t got = ::read(read_end.get(), discarded, sizeof discarded);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+      }
+      detail::running_outputs().remove(read_end.get());
+    }).detach();
+  } catch (const std::system_error&) {
+    detail::running_outputs().remove(fd);  // no thread: the helper is on its own, as before
   }
 }
 
@@ -250,16 +361,23 @@ BuildResult runbuildcommand(const std::string& command, toolkit::RedrawTarget* w
   // Before the start: an encoding we cannot decode leaves no shell behind.
   const std::unique_ptr<detail::LineDecoder> decoder = decoder_for(system_encode);
   OutputPipe pipe = open_output_pipe();
-  const pid_t shell = start_shell(command, pipe.write_end.get());
-  pipe.write_end.reset();  // else the stream could not end while we hold it ourselves
+  std::string output;
+  std::optional<ShellProcess> shell;
+  {
+    // Known to the drain from before the start: the process may end at any moment.
+    const detail::RunningOutputRegistration drainable(pipe.read_end.get());
+    shell.emplace(start_shell(command, pipe.write_end.get()));
+    pipe.write_end.reset();  // else the stream could not end while we hold it ourselves
 
-  const int read_fd = pipe.read_end.get();
-  std::string output = detail::stream_lines(
-      [read_fd](char* buffer, std::size_t capacity) { return read_chunk(read_fd, buffer, capacity); },
-      *decoder, window);
+    OutputReader reader(pipe.read_end.get(), *shell);
+    output = detail::stream_lines(
+        [&reader](char* buffer, std::size_t capacity) { return reader.read(buffer, capacity); }, *decoder,
+        window);
+    if (reader.cut_short()) keep_draining(std::move(pipe.read_end));
+  }
   pipe.read_end.reset();
 
-  const int exit_status = timeout ? wait_with_limit(shell, *timeout) : wait_without_limit(shell);
+  const int exit_status = timeout ? shell->wait(*timeout) : shell->wait();
   return {exit_status, std::move(output)};
 }
 

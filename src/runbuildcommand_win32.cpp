@@ -10,7 +10,9 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "runbuildcommand.h"
+#include "runbuildcommand_drain.h"
 #include "runbuildcommand_lines.h"
 
 namespace vesmora {
@@ -192,9 +195,9 @@ OutputPipe open_output_pipe() {
 
 // Standard input is the null device: a compiler that asks a question gets an
 // immediate end of input instead of waiting for an answer nobody can give.
-Handle open_null_input() {
+Handle open_null_device(DWORD access) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+  HANDLE nul = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (nul == INVALID_HANDLE_VALUE) throw ShellStartError("cannot open NUL: " + last_error_text());
   return Handle(nul);
@@ -231,8 +234,8 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-Handle start_shell(const std::string& command, HANDLE output, HANDLE input) {
-  std::wstring command_line = shell_command_line(command);
+// Starts a program without a window, with only the given standard handles.
+Handle start_hidden(const char* what, std::wstring command_line, HANDLE input, HANDLE output) {
   InheritedHandles inherited({output, input});
 
   STARTUPINFOEXW startup{};
@@ -248,23 +251,40 @@ Handle start_shell(const std::string& command, HANDLE output, HANDLE input) {
   if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
                         &startup.StartupInfo, &started)) {
-    throw ShellStartError("cannot start the shell: " + last_error_text());
+    throw ShellStartError(std::string("cannot start ") + what + ": " + last_error_text());
   }
   ::CloseHandle(started.hThread);
   return Handle(started.hProcess);
 }
 
-std::size_t read_chunk(HANDLE pipe, char* buffer, std::size_t capacity) {
-  for (;;) {
-    DWORD got = 0;
-    if (::ReadFile(pipe, buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
-      if (got > 0) return got;
-      continue;  // a zero-byte write by the child; the stream goes on
-    }
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_BROKEN_PIPE) return 0;  // every writer has closed its end
-    throw OutputReadError("reading the build output failed: " + error_text(error));
+Handle start_shell(const std::string& command, HANDLE output, HANDLE input) {
+  return start_hidden("the shell", shell_command_line(command), input, output);
+}
+
+// The drain reads its standard input to the end and throws it away: find.exe
+// looking for the empty string, which matches no line, reads every line.
+std::wstring drain_command_line() {
+  std::wstring folder(MAX_PATH, L'\0');
+  const UINT length = ::GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  if (length == 0 || length >= folder.size()) throw ShellStartError("cannot find the system folder");
+  folder.resize(length);
+  return L"\"" + folder + L"\\find.exe\" \"\"";
+}
+
+// A duplicate of the read end that the drain can inherit: ours closes with us.
+Handle inheritable_copy(HANDLE read_end) {
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), read_end, ::GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+    throw ShellStartError("cannot pass the output pipe on: " + last_error_text());
   }
+  return Handle(copy);
+}
+
+void start_drain(HANDLE read_end) {
+  const Handle input = inheritable_copy(read_end);
+  const Handle output = open_null_device(GENERIC_WRITE);
+  start_hidden("the output's drain", drain_command_line(), input.get(), output.get());
 }
 
 DWORD wait_limit(std::optional<int> timeout_seconds) {
@@ -276,21 +296,128 @@ DWORD wait_limit(std::optional<int> timeout_seconds) {
              : static_cast<DWORD>(*timeout_seconds) * 1000;
 }
 
-int wait_for_exit(HANDLE shell, std::optional<int> timeout_seconds) {
-  switch (::WaitForSingleObject(shell, wait_limit(timeout_seconds))) {
-    case WAIT_OBJECT_0:
-      break;
-    case WAIT_TIMEOUT:
+// The started shell. Whatever ends the runner before its exit has been seen
+// (a read error, the time-out, a failed allocation) terminates it on the way
+// out, so no build goes on unseen. The process's own end during a build does
+// not unwind the runner's thread: the shell lives on.
+class ShellProcess {
+ public:
+  explicit ShellProcess(Handle process) noexcept : process_(std::move(process)) {}
+  ShellProcess(const ShellProcess&) = delete;
+  ShellProcess& operator=(const ShellProcess&) = delete;
+  ~ShellProcess() {
+    if (exited_) return;
+    ::TerminateProcess(process_.get(), 1);
+    ::WaitForSingleObject(process_.get(), kTerminationWait);
+  }
+
+  // Waits at most the given milliseconds for the shell's exit; whether it has exited.
+  bool exited(DWORD milliseconds) {
+    if (exited_) return true;
+    switch (::WaitForSingleObject(process_.get(), milliseconds)) {
+      case WAIT_OBJECT_0:
+        exited_ = true;
+        return true;
+      case WAIT_TIMEOUT:
+        return false;
+      default:
+        throw ShellWaitError("waiting for the shell failed: " + last_error_text());
+    }
+  }
+
+  int wait(std::optional<int> timeout_seconds) {
+    if (!exited(wait_limit(timeout_seconds))) {
       throw BuildTimeoutError("the shell had not exited " + std::to_string(*timeout_seconds) +
                               " s after its output ended");
-    default:
-      throw ShellWaitError("waiting for the shell failed: " + last_error_text());
+    }
+    DWORD exit_code = 0;
+    if (!::GetExitCodeProcess(process_.get(), &exit_code)) {
+      throw ShellWaitError("cannot read the shell's exit status: " + last_error_text());
+    }
+    return static_cast<int>(exit_code);
   }
-  DWORD exit_code = 0;
-  if (!::GetExitCodeProcess(shell, &exit_code)) {
-    throw ShellWaitError("cannot read the shell's exit status: " + last_error_text());
+
+ private:
+  static constexpr DWORD kTerminationWait = 10000;  // milliseconds; a refused termination must not hang us
+
+  Handle process_;
+  bool exited_ = false;
+};
+
+// Reads the merged output to its end or, once the shell has exited, to the
+// end of the grace. An anonymous pipe cannot be waited on, so while it is
+// empty the reader waits on the shell for a short, growing pause instead,
+// which also tells it of the shell's exit; after it, it sleeps as long.
+class OutputReader {
+ public:
+  OutputReader(HANDLE pipe, ShellProcess& shell) noexcept : pipe_(pipe), shell_(shell) {}
+
+  std::size_t read(char* buffer, std::size_t capacity) {
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      if (grace_.over(now)) {
+        cut_short_ = true;
+        return 0;
+      }
+      const DWORD available = bytes_waiting();
+      if (available == kEnded) return 0;
+      if (available > 0) return read_waiting(buffer, std::min<std::size_t>(capacity, available));
+      pause_ = std::min(pause_ * 2, kLongestPause);
+      if (grace_.started()) {
+        ::Sleep(milliseconds_of(std::min<Clock::duration>(pause_, grace_.wait_limit(now, now))));
+      } else if (shell_.exited(milliseconds_of(pause_))) {
+        grace_.shell_exited(Clock::now());
+      }
+    }
   }
-  return static_cast<int>(exit_code);
+
+  // Whether the output was still open when the grace ended.
+  bool cut_short() const noexcept { return cut_short_; }
+
+ private:
+  using Clock = detail::ExitGrace::Clock;
+  static constexpr DWORD kEnded = MAXDWORD;
+  static constexpr std::chrono::milliseconds kLongestPause{32};
+
+  static DWORD milliseconds_of(Clock::duration duration) {
+    return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(duration).count());
+  }
+
+  DWORD bytes_waiting() {
+    DWORD available = 0;
+    if (::PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) return std::min(available, kEnded - 1);
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return kEnded;  // every writer has closed its end
+    throw OutputReadError("reading the build output failed: " + error_text(error));
+  }
+
+  std::size_t read_waiting(char* buffer, std::size_t size) {
+    DWORD got = 0;
+    if (!::ReadFile(pipe_, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_BROKEN_PIPE) return 0;
+      throw OutputReadError("reading the build output failed: " + error_text(error));
+    }
+    pause_ = std::chrono::milliseconds(1);
+    grace_.output_arrived(Clock::now());
+    return got;
+  }
+
+  HANDLE pipe_;
+  ShellProcess& shell_;
+  detail::ExitGrace grace_;
+  std::chrono::milliseconds pause_{1};
+  bool cut_short_ = false;
+};
+
+// A helper the shell left behind still holds the output when the grace ends:
+// its writes would fail once we close our end, so the drain takes it over.
+void keep_draining(HANDLE read_end) noexcept {
+  try {
+    start_drain(read_end);
+  } catch (const std::exception&) {
+    // No drain: the helper is on its own, as before.
+  }
 }
 
 }  // namespace
@@ -300,21 +427,44 @@ BuildResult runbuildcommand(const std::string& command, toolkit::RedrawTarget* w
   // Before the start: an encoding we cannot decode leaves no shell behind.
   const std::unique_ptr<detail::LineDecoder> decoder = decoder_for(system_encode);
   OutputPipe pipe = open_output_pipe();
-  Handle shell;
+  std::string output;
+  std::optional<ShellProcess> shell;
   {
-    const Handle null_input = open_null_input();
-    shell = start_shell(command, pipe.write_end.get(), null_input.get());
-  }
-  pipe.write_end.reset();  // else the stream could not end while we hold it ourselves
+    // Known to the drain from before the start: the process may end at any moment.
+    const detail::RunningOutputRegistration drainable(pipe.read_end.get());
+    {
+      const Handle null_input = open_null_device(GENERIC_READ);
+      shell.emplace(start_shell(command, pipe.write_end.get(), null_input.get()));
+    }
+    pipe.write_end.reset();  // else the stream could not end while we hold it ourselves
 
-  const HANDLE read_end = pipe.read_end.get();
-  std::string output = detail::stream_lines(
-      [read_end](char* buffer, std::size_t capacity) { return read_chunk(read_end, buffer, capacity); },
-      *decoder, window);
+    OutputReader reader(pipe.read_end.get(), *shell);
+    output = detail::stream_lines(
+        [&reader](char* buffer, std::size_t capacity) { return reader.read(buffer, capacity); }, *decoder,
+        window);
+    if (reader.cut_short()) keep_draining(pipe.read_end.get());
+  }
   pipe.read_end.reset();
 
-  const int exit_status = wait_for_exit(shell.get(), timeout);
+  const int exit_status = shell->wait(timeout);
   return {exit_status, std::move(output)};
+}
+
+// The drain gets its own copy of the read end: the pipe stays open for the
+// compiler after our handles close with the process.
+void drain_running_build_output() noexcept {
+  try {
+    detail::running_outputs().hand_over([](const std::vector<detail::NativeReadEnd>& read_ends) {
+      for (const detail::NativeReadEnd read_end : read_ends) {
+        try {
+          start_drain(read_end);
+        } catch (const std::exception&) {
+          // No drain for this build: its compiler may fail at its next line, as it would have anyway.
+        }
+      }
+    });
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace vesmora

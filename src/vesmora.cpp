@@ -71,7 +71,9 @@ Layout prepare_main_layout() {
 
 [[noreturn]] void end_process(int status) {
   // A build worker may still be writing: end without running destructors
-  // under its feet, and without waiting for it.
+  // under its feet, and without waiting for it. Its compiler goes on, with a
+  // reader of its own for its output.
+  drain_running_build_output();
   std::fflush(nullptr);
   std::_Exit(status);
 }

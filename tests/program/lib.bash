@@ -1,5 +1,6 @@
 # Helpers for driving the built program from outside, as a user would:
 # xdotool for the pointer and the keyboard, a screenshot to find the buttons.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/processes.bash"
 
 wait_for_window() {  # title -> window id
   local id

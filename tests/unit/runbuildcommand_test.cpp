@@ -3,13 +3,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "process_state.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -18,6 +22,7 @@ using vesmora::runbuildcommand;
 using vesmora::testing::redraws_follow_whole_lines;
 using vesmora::testing::RecordingWindow;
 using vesmora::testing::StdoutCapture;
+using testsupport::LeftBehind;
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
@@ -118,14 +123,6 @@ TEST(RunBuildCommand, MissingProgramIsAResultWithTheShellsMessage) {
   EXPECT_NE(result.output.find("not found"), std::string::npos) << result.output;
 }
 
-TEST(RunBuildCommand, ReadingGoesOnWhileAGrandchildHoldsTheOutputAfterTheShellExited) {
-  StdoutCapture capture;
-  const auto result = runbuildcommand("(sleep 0.3; echo late) & echo early");
-  capture.finish();
-  EXPECT_EQ(result.output, "early\nlate\n");
-  EXPECT_EQ(result.exit_status, 0);
-}
-
 TEST(RunBuildCommand, UnknownEncodingThrowsBeforeAnythingRuns) {
   const std::filesystem::path marker =
       std::filesystem::temp_directory_path() / ("vesmora_marker_" + std::to_string(::getpid()));
@@ -137,19 +134,97 @@ TEST(RunBuildCommand, UnknownEncodingThrowsBeforeAnythingRuns) {
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-// --- The limit bounds only the wait after the output has ended.
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST(RunBuildCommandLimit, ShellThatOutlivesItsOutputByMoreThanTheLimitThrows) {
+bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// --- Output that outlives the shell: a helper left behind holds it open.
+
+struct HeldOutputCase {
+  const char* what;
+  const char* command;  // its first line is the helper's pid
+  const char* expected_after_pid;
+  int expected_status;
+};
+
+void PrintTo(const HeldOutputCase& c, std::ostream* os) { *os << c.what; }
+
+class HeldOutputTest : public ::testing::TestWithParam<HeldOutputCase> {};
+
+// The build ends a second of silence after the shell's exit, with the
+// shell's status, and the helper lives on.
+TEST_P(HeldOutputTest, BuildEndsSoonAfterTheShellWhileTheHelperLivesOn) {
+  const HeldOutputCase& c = GetParam();
   StdoutCapture capture;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(runbuildcommand("echo before; exec >/dev/null 2>&1; sleep 3", nullptr, 1),
+  const auto result = runbuildcommand(c.command);
+  const double took = seconds_since(start);
+  capture.finish();
+
+  const std::size_t pid_end = result.output.find('\n');
+  ASSERT_NE(pid_end, std::string::npos) << result.output;
+  const LeftBehind helper(std::stoi(result.output.substr(0, pid_end)));
+  EXPECT_TRUE(helper.alive());
+  EXPECT_EQ(result.output.substr(pid_end + 1), c.expected_after_pid);
+  EXPECT_EQ(result.exit_status, c.expected_status);
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, HeldOutputTest,
+    ::testing::Values(HeldOutputCase{"silent_helper", "sleep 6 & echo $!; echo done", "done\n", 0},
+                      HeldOutputCase{"failing_shell", "sleep 6 & echo $!; echo failed; exit 7", "failed\n", 7},
+                      HeldOutputCase{"helper_printing_soon_after_the_exit",
+                                     "(sleep 0.3; echo late; exec sleep 6) & echo $!; echo early", "early\nlate\n",
+                                     0}),
+    [](const ::testing::TestParamInfo<HeldOutputCase>& info) { return std::string(info.param.what); });
+
+// Each line after the shell's exit starts the silence anew, but not for ever;
+// the helper's later lines are still read, so printing does not kill it.
+TEST(RunBuildCommandHeldOutput, HelperThatKeepsPrintingIsReadForThreeSecondsAtMostAndLivesOn) {
+  StdoutCapture capture;
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = runbuildcommand("(while :; do echo tick; sleep 0.2; done) & echo $!");
+  const double took = seconds_since(start);
+  capture.finish();
+
+  const std::size_t pid_end = result.output.find('\n');
+  ASSERT_NE(pid_end, std::string::npos);
+  const LeftBehind helper(std::stoi(result.output.substr(0, pid_end)));
+  EXPECT_GE(took, 2.9);
+  EXPECT_LT(took, 4.0);
+  EXPECT_GE(result.output.size() - pid_end - 1, 10 * std::string("tick\n").size()) << result.output;
+  EXPECT_EQ(result.exit_status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // three more ticks after the cut
+  EXPECT_TRUE(helper.alive());
+}
+
+// The grace starts with the shell's exit: a compiler that is silent for
+// longer than it, but still running, loses nothing.
+TEST(RunBuildCommandHeldOutput, RunningShellSilentForLongerThanTheGraceIsNotCut) {
+  StdoutCapture capture;
+  const auto result = runbuildcommand("for i in 1 2; do echo $i; sleep 1.4; done; echo end; exit 4");
+  capture.finish();
+  EXPECT_EQ(result.output, "1\n2\nend\n");
+  EXPECT_EQ(result.exit_status, 4);
+}
+
+// --- The limit bounds only the wait after the output has ended.
+
+// The shell that did not exit in time is killed and reaped, not left running.
+TEST(RunBuildCommandLimit, ShellThatOutlivesItsOutputByMoreThanTheLimitThrowsAndIsReaped) {
+  StdoutCapture capture;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(runbuildcommand("echo $$; exec >/dev/null 2>&1; exec sleep 30", nullptr, 1),
                vesmora::BuildTimeoutError);
   const double took = seconds_since(start);
-  EXPECT_EQ(capture.finish(), "before\n");  // all output written before the failure
+  const std::string written = capture.finish();  // all output written before the failure
+  ASSERT_FALSE(written.empty());
+  const pid_t shell = std::stoi(written);
+  EXPECT_FALSE(process_exists(shell)) << "neither running nor a zombie";
   EXPECT_GE(took, 0.9);
   EXPECT_LT(took, 2.5);
 }

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "main_window_fixture.h"
+#include "process_state.h"
 
 using testsupport::click;
 using testsupport::tk;
@@ -33,6 +34,11 @@ std::string on_path(const std::string& program) {
 struct PopupSeen {
   std::string title, button, foreground, background, font_size;
 };
+
+// The elapsed seconds a result box's title gives.
+double seconds_shown(const PopupSeen& seen) {
+  return std::stod(seen.title.substr(seen.title.find("用时") + std::string("用时").size()));
+}
 
 }  // namespace
 
@@ -234,6 +240,25 @@ TEST_F(BuildTest, BuildEndingWhileAPromptIsOpenIsReportedAfterTheHandlerReturns)
   EXPECT_EQ(state_of_build_button(), "disabled") << "the completion waited in the queue";
   PopupSeen seen = finish_build("处理完毕，用时[0-9]+\\.[0-9]+s");
   ASSERT_FALSE(seen.title.empty());
-  double seconds = std::stod(seen.title.substr(seen.title.find("用时") + std::string("用时").size()));
-  EXPECT_GE(seconds, 1.2) << "the elapsed time runs until the loop takes the completion";
+  EXPECT_GE(seconds_shown(seen), 1.2) << "the elapsed time runs until the loop takes the completion";
+}
+
+// A helper the compiler left behind holds the output open: the result still
+// comes a moment after the compiler's exit, and the helper lives on.
+TEST_F(BuildTest, HelperHoldingTheOutputDoesNotHoldBackTheResult) {
+  const std::string pid_file = (folder / "helper.pid").string();
+  compose(script("import subprocess\n"
+                 "helper = subprocess.Popen(['sleep', '10'])\n"
+                 "open('" + pid_file + "', 'w').write(str(helper.pid))\n"
+                 "print('compiled')\n"));
+  click(path("BUILD"));
+  PopupSeen seen = finish_build("处理完毕，用时[0-9]+\\.[0-9]+s");
+  ASSERT_FALSE(seen.title.empty()) << "no result box within 20 s";
+  int pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  const testsupport::LeftBehind helper(pid);
+  EXPECT_TRUE(helper.alive());
+  EXPECT_LT(seconds_shown(seen), 3.5);
+  EXPECT_NE(pane().find("compiled"), std::string::npos) << pane();
 }
