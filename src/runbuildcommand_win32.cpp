@@ -168,9 +168,11 @@ std::wstring shell_path() {
 }
 
 // The shell is quoted so a COMSPEC with blanks in its path still starts; the
-// command goes to /c in double quotes, as cmd.exe expects it.
+// command goes to /c in double quotes. With /s cmd.exe always takes off just
+// the first and the last quote, whatever the line holds, and /v:off keeps
+// "!" literal whatever the registry asks for: the quoting relies on both.
 std::wstring shell_command_line(const std::string& command) {
-  return L"\"" + shell_path() + L"\" /c \"" + to_wide(command) + L"\"";
+  return L"\"" + shell_path() + L"\" /s /v:off /c \"" + to_wide(command) + L"\"";
 }
 
 struct OutputPipe {

@@ -46,8 +46,7 @@ bool needs_runtime_quotes(std::string_view piece) {
 // except right before a quote: there 2n backslashes give n, and 2n+1 give n
 // and a literal quote. So backslashes before an inner quote or before the
 // closing quote are doubled, and an inner quote gets one more.
-std::string quote_for_runtime(std::string_view piece) {
-  if (!needs_runtime_quotes(piece)) return std::string(piece);
+std::string in_runtime_quotes(std::string_view piece) {
   std::string quoted = "\"";
   std::size_t backslashes = 0;
   for (char c : piece) {
@@ -67,6 +66,29 @@ std::string quote_for_runtime(std::string_view piece) {
   return quoted;
 }
 
+// cmd.exe replaces %NAME% of a set variable anywhere in the line, inside
+// quotes too, and a caret does not stop that in every cmd: Windows' cmd looks
+// names up before it takes carets away, Wine's after, so Wine's expands
+// ^%NAME^%. So each "%" is put between quoted stretches: the runtime joins
+// "a"%"b" into a%b, and every text between two percent signs then starts and
+// ends with a quote, which no variable's name does, whichever order a cmd
+// reads the line in. The quoted stretches never touch ("" inside quotes is a
+// literal quote to the runtime).
+std::string quote_for_runtime(std::string_view piece) {
+  if (piece.find('%') == std::string_view::npos)
+    return needs_runtime_quotes(piece) ? in_runtime_quotes(piece) : std::string(piece);
+  std::string quoted;
+  std::size_t start = 0;
+  for (std::size_t percent = piece.find('%'); percent != std::string_view::npos;
+       percent = piece.find('%', start)) {
+    quoted += in_runtime_quotes(piece.substr(start, percent - start));
+    quoted += '%';
+    start = percent + 1;
+  }
+  quoted += in_runtime_quotes(piece.substr(start));
+  return quoted;
+}
+
 constexpr std::string_view cmd_metacharacters = "()%!^\"<>&|,";
 
 bool holds_cmd_metacharacter(std::string_view text) {
@@ -74,13 +96,11 @@ bool holds_cmd_metacharacter(std::string_view text) {
 }
 
 // cmd.exe reads the line before the program does: & | < > ( ) run as syntax
-// outside quotes, and %NAME% (and !NAME! under delayed expansion) is
-// replaced even inside them. A caret before a character makes cmd take it
-// literally and drop the caret. Escaping every quote as well keeps cmd
-// outside any quoted stretch, where carets work, and hands the quotes on to
-// the runtime's parser unchanged. A "%" with a caret before it cannot close
-// a variable name that cmd would find: every name between two such percent
-// signs ends in "^", which names no variable.
+// outside quotes. A caret before a character makes cmd take it literally and
+// drop the caret. Escaping every quote as well keeps cmd outside any quoted
+// stretch, where carets work, and hands the quotes on to the runtime's
+// parser unchanged. (The runner turns delayed expansion off, so "!" is
+// literal already; its caret is harmless.)
 std::string escape_for_cmd(std::string_view text) {
   std::string escaped;
   for (char c : text) {
@@ -99,6 +119,29 @@ std::string quote_for_cmd(std::string_view piece) {
   return escape_for_cmd(for_runtime);
 }
 
+// cmd.exe takes the line's first word as the program, and a name with
+// blanks or ( ) only as a quoted stretch: a quote with a caret before it
+// starts none, so the name would end at its first blank. Inside real quotes
+// cmd takes & | < > ( ) ^ , ; = literally, and the runtime reads the
+// program's name from quote to quote with no backslash rule, so the name
+// goes in plain quotes, each "%" between two stretches as for any piece. A
+// quote is no part of a Windows file name: such a text is written as an
+// argument is, so nothing in it becomes syntax.
+std::string quote_program_for_cmd(std::string_view program) {
+  if (program.find('"') != std::string_view::npos) return quote_for_cmd(program);
+  if (!program.empty() && program.find_first_of(" \t&|<>()^%!,;=") == std::string_view::npos)
+    return std::string(program);
+  std::string quoted = "\"";
+  for (char c : program) {
+    if (c == '%')
+      quoted += "\"%\"";
+    else
+      quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace
 
 ShellFlavour native_shell_flavour() {
@@ -113,11 +156,15 @@ std::string quote_for_shell(std::string_view piece, ShellFlavour flavour) {
   return flavour == ShellFlavour::windows_cmd ? quote_for_cmd(piece) : quote_for_sh(piece);
 }
 
+std::string quote_program_for_shell(std::string_view program, ShellFlavour flavour) {
+  return flavour == ShellFlavour::windows_cmd ? quote_program_for_cmd(program) : quote_for_sh(program);
+}
+
 std::string join_command_line(const std::vector<std::string>& pieces, ShellFlavour flavour) {
   std::string line;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i != 0) line += ' ';
-    line += quote_for_shell(pieces[i], flavour);
+    line += i == 0 ? quote_program_for_shell(pieces[i], flavour) : quote_for_shell(pieces[i], flavour);
   }
   return line;
 }

@@ -8,8 +8,8 @@
 namespace vesmora {
 
 // posix_sh: the line is run by /bin/sh -c.
-// windows_cmd: the line is run by cmd.exe /c "line" and the program parses
-// its own arguments by the Microsoft C runtime's rules.
+// windows_cmd: the line is run by cmd.exe /s /v:off /c "line" and the
+// program parses its own arguments by the Microsoft C runtime's rules.
 enum class ShellFlavour { posix_sh, windows_cmd };
 
 ShellFlavour native_shell_flavour();
@@ -19,7 +19,11 @@ ShellFlavour native_shell_flavour();
 // comes back bare.
 std::string quote_for_shell(std::string_view piece, ShellFlavour flavour);
 
-// The pieces quoted and joined with single blanks.
+// `program` written so that the shell starts it: for cmd.exe a name that
+// needs quotes gets plain ones, which cmd reads as one program name.
+std::string quote_program_for_shell(std::string_view program, ShellFlavour flavour);
+
+// The pieces quoted and joined with single blanks; the first is the program.
 std::string join_command_line(const std::vector<std::string>& pieces, ShellFlavour flavour);
 
 }  // namespace vesmora

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -13,6 +12,7 @@
 #include "generatebuildcommand.h"
 #include "outputpane.h"
 #include "paths.h"
+#include "pythonenvironment.h"
 #include "runbuildcommand.h"
 #include "theme.h"
 #include "toolkit/failure.h"
@@ -213,12 +213,27 @@ void FrontEnd::handle_del_module_table() {
 namespace {
 
 #ifdef _WIN32
-void set_environment(const char* name, const std::string& utf8) {
+std::wstring to_wide(const std::string& utf8) {
   int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-  std::wstring wide_name(name, name + std::strlen(name));
-  _wputenv_s(wide_name.c_str(), wide.c_str());  // the C runtime's copy, which children inherit too
+  return wide;
+}
+
+// An empty value removes the variable. The C runtime's copy changes, and the
+// process's own, which children inherit.
+void set_environment(const wchar_t* name, const std::string& utf8) { _wputenv_s(name, to_wide(utf8).c_str()); }
+
+bool is_file(const std::string& utf8) {
+  DWORD attributes = GetFileAttributesW(to_wide(utf8).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void set_python_environment(const std::string& interpreter_text) {
+  PythonEnvironment environment = python_environment_for(
+      absolute_path(interpreter_text, current_directory(), PathFlavour::windows), PathFlavour::windows, is_file);
+  set_environment(L"PYTHONPATH", environment.pythonpath);
+  set_environment(L"PYTHONHOME", environment.pythonhome.value_or(""));
 }
 #endif
 
@@ -230,10 +245,7 @@ void FrontEnd::handle_build() {
     return;
   }
 #ifdef _WIN32
-  std::string folder = parent_folder(
-      absolute_path(text_of(*values, "PYTHON-PATH"), current_directory(), PathFlavour::windows), PathFlavour::windows);
-  set_environment("PYTHONPATH", folder);
-  set_environment("PYTHONHOME", folder);
+  set_python_environment(text_of(*values, "PYTHON-PATH"));
 #endif
   start_time = monotonic_seconds();
   window.set_enabled("BUILD", false);

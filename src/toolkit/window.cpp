@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "toolkit/failure.h"
+#include "toolkit/lineends.h"
 #include "toolkit/tcl.h"
 #include "toolkit/textsink.h"
 #include "toolkit/waitingpopups.h"
@@ -41,6 +42,7 @@ struct Window::Shared final : RedrawTarget, std::enable_shared_from_this<Window:
   struct Output {
     std::shared_ptr<TextSink> sink;
     std::string path;
+    bool held_cr = false;  // the last draw ended in a CR that may start a CRLF
   };
   std::vector<Output> outputs;  // written once while building, then main thread only
 
@@ -101,8 +103,9 @@ bool drain_outputs(Window::Shared& shared) {
   for (auto& output : shared.outputs) {
     TextSink::Taken taken = output.sink->take(kMaxBytesPerDraw);
     more = more || taken.more;
-    if (taken.text.empty()) continue;
-    tcl::call({output.path, "insert", "end", taken.text});
+    const std::string text = without_line_end_crs(taken.text, output.held_cr);
+    if (text.empty()) continue;
+    tcl::call({output.path, "insert", "end", text});
     tcl::call({output.path, "see", "end"});
   }
   return more;
@@ -453,8 +456,11 @@ void Window::update_text(std::string_view key, std::string_view text) {
   if (k.kind == Kind::output) {
     // What waits to be drawn was written before this replacement: it goes
     // with the rest of the old content.
-    for (auto& output : shared_->outputs)
-      if (output.path == k.path) output.sink->take(std::numeric_limits<std::size_t>::max());
+    for (auto& output : shared_->outputs) {
+      if (output.path != k.path) continue;
+      output.sink->take(std::numeric_limits<std::size_t>::max());
+      output.held_cr = false;
+    }
   }
   tcl::call({k.path, "delete", "1.0", "end"});
   tcl::call({k.path, "insert", "end", text});

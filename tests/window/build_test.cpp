@@ -193,7 +193,8 @@ TEST_F(BuildTest, SuccessfulBuildStreamsIntoThePaneAndReportsTheTime) {
   EXPECT_EQ(seen.font_size, "14");
   EXPECT_EQ(state_of_build_button(), "normal");
   std::string text = pane();
-  EXPECT_NE(text.find("first line\nsecond line\r\nno line end"), std::string::npos) << text;
+  EXPECT_NE(text.find("first line\nsecond line\nno line end"), std::string::npos)
+      << "a CRLF shows as a line break: " << text;
   EXPECT_EQ(text.find("--onefile"), std::string::npos) << "the running build kept its own line";
   EXPECT_EQ(text.find("late"), std::string::npos);
 }

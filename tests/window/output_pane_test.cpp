@@ -32,6 +32,15 @@ TEST_F(OutputPaneTest, EveryWayOfWritingEndsUpInThePaneInOrder) {
       << pane();
 }
 
+TEST_F(OutputPaneTest, CrlfLineEndsShowAsLineBreaksEvenWhenAWriteCutsThemInTwo) {
+  std::fputs("a\r\nb\r\n", stdout);
+  ASSERT_TRUE(pane_shows("a\nb\n")) << pane();
+  std::fputs("c\r", stdout);
+  ASSERT_TRUE(pane_shows("a\nb\nc")) << pane();
+  std::fputs("\nd\re\r\n", stdout);
+  EXPECT_TRUE(pane_shows("a\nb\nc\nd\re\n")) << "a CR inside a line is the writer's: " << pane();
+}
+
 TEST_F(OutputPaneTest, BuildOutputReachesThePaneWholeThroughANulAndACharacterBeyondTheBmp) {
   // One read of the runner, one draw: a cut at the NUL would lose all after it.
   using namespace std::string_literals;
