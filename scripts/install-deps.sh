@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   tk-dev tcl-dev libx11-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox
+  xvfb xauth xdotool xclip x11-utils x11-xserver-utils imagemagick openbox
   fonts-wqy-microhei
   python3 locales
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine
