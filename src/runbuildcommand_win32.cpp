@@ -23,6 +23,7 @@
 #include "runbuildcommand_drain.h"
 #include "runbuildcommand_lines.h"
 #include "runbuildcommand_shell_win32.h"
+#include "widetext_win32.h"
 
 namespace vesmora {
 namespace {
@@ -56,16 +57,6 @@ std::string to_utf8(const wchar_t* wide, int length) {
   std::string text(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
   return text;
-}
-
-std::wstring to_wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) throw ShellStartError("the command line is too long");
-  const int length = static_cast<int>(utf8.size());
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
-  return wide;
 }
 
 std::string error_text(DWORD error) {
