@@ -14,6 +14,11 @@ enum class ShellFlavour { posix_sh, windows_cmd };
 
 ShellFlavour native_shell_flavour();
 
+// Whether the shell can hand `piece` to the program whole, however it is
+// quoted: cmd.exe ends a command at a line break (CR or LF), and no quoting
+// carries one past it; sh carries every byte.
+bool shell_carries(std::string_view piece, ShellFlavour flavour);
+
 // `piece` written so that the shell hands it to the program as exactly one
 // argument, unchanged. A piece that holds nothing the shell would act on
 // comes back bare.

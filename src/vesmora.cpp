@@ -139,6 +139,11 @@ void FrontEnd::run() {
 }
 
 void FrontEnd::handle_generate_cmd() {
+  // A name pasted with its line end would run, on Windows, as a shorter command than the line shown.
+  if (!shell_carries_every_piece(*values, module_table, data_table, native_shell_flavour())) {
+    popup_error("出错了，输入中含有换行符，请删除后重新生成构建命令", popup_font, true);
+    return;
+  }
   build_cmd = generatebuildcommand(*values, module_table, data_table);
   window.update_text("BUILD-CMD", build_cmd);
 }
