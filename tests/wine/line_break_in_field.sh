@@ -40,9 +40,5 @@ printf '%s\n' "$standin_exe" -m nuitka --mingw64 --standalone --assume-yes-for-d
 recorded arg >"$work/arguments"
 diff "$work/expected" "$work/arguments" || fail "the build did not run the line composed before (expected, got)"
 
-xdotool key Return
-wait_until 10 no_window_titled "处理完毕" || fail "the message box stayed"
-xdotool key Tab space
-win_wait_exit 20
-[ "$win_status" = 0 ] || fail "exit status $win_status after 退出"
+dismiss_result_then_exit "处理完毕"
 echo "ok"
