@@ -1,4 +1,4 @@
-// The build runner on Windows: the command interpreter named by COMSPEC, its merged output read from one anonymous pipe.
+// The build runner on Windows: cmd.exe (COMSPEC's or the system folder's), its merged output read from one anonymous pipe.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

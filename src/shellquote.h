@@ -8,7 +8,7 @@
 namespace vesmora {
 
 // posix_sh: the line is run by /bin/sh -c.
-// windows_cmd: the line is run by cmd.exe /s /v:off /c "line" and the
+// windows_cmd: the line is run by cmd.exe /d /s /v:off /c "line" and the
 // program parses its own arguments by the Microsoft C runtime's rules.
 enum class ShellFlavour { posix_sh, windows_cmd };
 
