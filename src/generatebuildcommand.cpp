@@ -1,11 +1,16 @@
 // The compiler's command line, piece by piece, in its fixed order.
 #include "generatebuildcommand.h"
 
+#include <algorithm>
+
 namespace vesmora {
 namespace {
 
 using toolkit::is_chosen;
 using toolkit::text_of;
+
+// The fields whose texts go into the line; every other piece is fixed text.
+constexpr std::array<const char*, 4> text_fields = {"PYTHON-PATH", "PY-PATH", "OUTPUT-DIR", "OUTPUT-FILENAME"};
 
 // One radio of the group wins, the first chosen in this order. The compiler
 // knows no "--MSVC": its MSVC option takes a version, and "latest" asks for
@@ -64,6 +69,16 @@ std::vector<std::string> buildcommandpieces(const toolkit::Values& values,
   append_output_options(cmd, values, current_dir, flavour);
   cmd.push_back(absolute_path(text_of(values, "PY-PATH"), current_dir, flavour));
   return cmd;
+}
+
+bool shell_carries_every_piece(const toolkit::Values& values,
+                               const std::vector<std::string>& module_table,
+                               const std::vector<std::string>& data_table, ShellFlavour flavour) {
+  const auto carried = [flavour](std::string_view text) { return shell_carries(text, flavour); };
+  for (const char* key : text_fields)
+    if (!carried(text_of(values, key))) return false;
+  return std::all_of(module_table.begin(), module_table.end(), carried) &&
+         std::all_of(data_table.begin(), data_table.end(), carried);
 }
 
 std::string generatebuildcommand(const toolkit::Values& values,

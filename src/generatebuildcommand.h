@@ -30,6 +30,15 @@ std::vector<std::string> buildcommandpieces(const toolkit::Values& values,
                                             const std::vector<std::string>& data_table,
                                             std::string_view current_dir, PathFlavour flavour);
 
+// Whether the shell hands the compiler every piece that the composition
+// would make from these values and entries whole (shell_carries). On Windows
+// a line break in one of the fields the composition reads, or in an entry,
+// would end cmd.exe's command early, so that a shorter command than the line
+// shown ran, without the script.
+bool shell_carries_every_piece(const toolkit::Values& values,
+                               const std::vector<std::string>& module_table,
+                               const std::vector<std::string>& data_table, ShellFlavour flavour);
+
 // The pieces joined into one line that the shell splits back into exactly
 // those pieces.
 std::string generatebuildcommand(const toolkit::Values& values,

@@ -1,4 +1,4 @@
-// The build runner on Windows: the command interpreter named by COMSPEC, its merged output read from one anonymous pipe.
+// The build runner on Windows: cmd.exe (COMSPEC's or the system folder's), its merged output read from one anonymous pipe.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -22,6 +22,8 @@
 #include "runbuildcommand.h"
 #include "runbuildcommand_drain.h"
 #include "runbuildcommand_lines.h"
+#include "runbuildcommand_shell_win32.h"
+#include "widetext_win32.h"
 
 namespace vesmora {
 namespace {
@@ -55,16 +57,6 @@ std::string to_utf8(const wchar_t* wide, int length) {
   std::string text(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
   return text;
-}
-
-std::wstring to_wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  if (utf8.size() > static_cast<std::size_t>(INT_MAX)) throw ShellStartError("the command line is too long");
-  const int length = static_cast<int>(utf8.size());
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
-  return wide;
 }
 
 std::string error_text(DWORD error) {
@@ -149,32 +141,6 @@ std::unique_ptr<detail::LineDecoder> decoder_for(const std::optional<std::string
   return std::make_unique<CodePageLineDecoder>(code_page_named(*encoding));
 }
 
-std::wstring environment_variable(const wchar_t* name) {
-  std::wstring value(256, L'\0');
-  for (;;) {
-    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length == 0) return {};
-    if (length < value.size()) {
-      value.resize(length);
-      return value;
-    }
-    value.resize(length);  // too small: length is the size needed, terminator included
-  }
-}
-
-std::wstring shell_path() {
-  std::wstring comspec = environment_variable(L"COMSPEC");
-  return comspec.empty() ? std::wstring(L"cmd.exe") : comspec;
-}
-
-// The shell is quoted so a COMSPEC with blanks in its path still starts; the
-// command goes to /c in double quotes. With /s cmd.exe always takes off just
-// the first and the last quote, whatever the line holds, and /v:off keeps
-// "!" literal whatever the registry asks for: the quoting relies on both.
-std::wstring shell_command_line(const std::string& command) {
-  return L"\"" + shell_path() + L"\" /s /v:off /c \"" + to_wide(command) + L"\"";
-}
-
 struct OutputPipe {
   Handle read_end;   // never inherited
   Handle write_end;  // inherited by the shell as its standard output and error
@@ -234,8 +200,9 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-// Starts a program without a window, with only the given standard handles.
-Handle start_hidden(const char* what, std::wstring command_line, HANDLE input, HANDLE output) {
+// Starts a program, named by its path, without a window, with only the given standard handles.
+Handle start_hidden(const char* what, const std::wstring& program, std::wstring command_line, HANDLE input,
+                    HANDLE output) {
   InheritedHandles inherited({output, input});
 
   STARTUPINFOEXW startup{};
@@ -248,7 +215,7 @@ Handle start_hidden(const char* what, std::wstring command_line, HANDLE input, H
   startup.lpAttributeList = inherited.get();
 
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+  if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
                         &startup.StartupInfo, &started)) {
     throw ShellStartError(std::string("cannot start ") + what + ": " + last_error_text());
@@ -258,17 +225,8 @@ Handle start_hidden(const char* what, std::wstring command_line, HANDLE input, H
 }
 
 Handle start_shell(const std::string& command, HANDLE output, HANDLE input) {
-  return start_hidden("the shell", shell_command_line(command), input, output);
-}
-
-// The drain reads its standard input to the end and throws it away: find.exe
-// looking for the empty string, which matches no line, reads every line.
-std::wstring drain_command_line() {
-  std::wstring folder(MAX_PATH, L'\0');
-  const UINT length = ::GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-  if (length == 0 || length >= folder.size()) throw ShellStartError("cannot find the system folder");
-  folder.resize(length);
-  return L"\"" + folder + L"\\find.exe\" \"\"";
+  detail::ShellStart shell = detail::shell_start(to_wide(command));
+  return start_hidden("the shell", shell.program, std::move(shell.command_line), input, output);
 }
 
 // A duplicate of the read end that the drain can inherit: ours closes with us.
@@ -284,7 +242,9 @@ Handle inheritable_copy(HANDLE read_end) {
 void start_drain(HANDLE read_end) {
   const Handle input = inheritable_copy(read_end);
   const Handle output = open_null_device(GENERIC_WRITE);
-  start_hidden("the output's drain", drain_command_line(), input.get(), output.get());
+  // find.exe looking for the empty string, which matches no line, reads every line and throws it away.
+  const std::wstring find = detail::system_folder() + L"\\find.exe";
+  start_hidden("the output's drain", find, L"\"" + find + L"\" \"\"", input.get(), output.get());
 }
 
 DWORD wait_limit(std::optional<int> timeout_seconds) {

@@ -152,6 +152,10 @@ ShellFlavour native_shell_flavour() {
 #endif
 }
 
+bool shell_carries(std::string_view piece, ShellFlavour flavour) {
+  return flavour == ShellFlavour::posix_sh || piece.find_first_of("\r\n") == std::string_view::npos;
+}
+
 std::string quote_for_shell(std::string_view piece, ShellFlavour flavour) {
   return flavour == ShellFlavour::windows_cmd ? quote_for_cmd(piece) : quote_for_sh(piece);
 }

@@ -12,14 +12,13 @@
 #include "generatebuildcommand.h"
 #include "outputpane.h"
 #include "paths.h"
-#include "pythonenvironment.h"
 #include "runbuildcommand.h"
 #include "theme.h"
 #include "toolkit/failure.h"
 #include "toolkit/popups.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "buildenvironment_win32.h"
 #endif
 
 namespace vesmora {
@@ -140,6 +139,11 @@ void FrontEnd::run() {
 }
 
 void FrontEnd::handle_generate_cmd() {
+  // A name pasted with its line end would run, on Windows, as a shorter command than the line shown.
+  if (!shell_carries_every_piece(*values, module_table, data_table, native_shell_flavour())) {
+    popup_error("出错了，输入中含有换行符，请删除后重新生成构建命令", popup_font, true);
+    return;
+  }
   build_cmd = generatebuildcommand(*values, module_table, data_table);
   window.update_text("BUILD-CMD", build_cmd);
 }
@@ -209,35 +213,6 @@ void FrontEnd::handle_del_module_table() {
   if (delete_topmost_selected(module_table, selection_of(*values, "MODULE-TABLE")))
     window.update_rows("MODULE-TABLE", module_table);
 }
-
-namespace {
-
-#ifdef _WIN32
-std::wstring to_wide(const std::string& utf8) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-  return wide;
-}
-
-// An empty value removes the variable. The C runtime's copy changes, and the
-// process's own, which children inherit.
-void set_environment(const wchar_t* name, const std::string& utf8) { _wputenv_s(name, to_wide(utf8).c_str()); }
-
-bool is_file(const std::string& utf8) {
-  DWORD attributes = GetFileAttributesW(to_wide(utf8).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-void set_python_environment(const std::string& interpreter_text) {
-  PythonEnvironment environment = python_environment_for(
-      absolute_path(interpreter_text, current_directory(), PathFlavour::windows), PathFlavour::windows, is_file);
-  set_environment(L"PYTHONPATH", environment.pythonpath);
-  set_environment(L"PYTHONHOME", environment.pythonhome.value_or(""));
-}
-#endif
-
-}  // namespace
 
 void FrontEnd::handle_build() {
   if (build_cmd.empty()) {

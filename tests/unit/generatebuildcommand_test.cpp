@@ -222,6 +222,38 @@ TEST(CommandLine, RepeatedCompositionGivesTheSameLine) {
                    "--follow-import-to=a --include-package-data=pkg C:\\work");
 }
 
+struct LineBreakCase {
+  const char* what;
+  Overrides overrides;
+  Pieces module_table;
+  Pieces data_table;
+  bool carried_by_cmd;
+};
+
+// cmd.exe would end the command at a CR or LF in any field the composition
+// reads or in any entry; sh carries both.
+TEST(LineBreaks, StopTheCompositionForCmdInAnyFieldOrEntryButNotForSh) {
+  const LineBreakCase cases[] = {
+      {"none", {{"PY-PATH", std::string("C:/My Scripts/app.py")}}, {"--follow-import-to=a"}, {}, true},
+      {"lf_in_interpreter", {{"PYTHON-PATH", std::string("C:\\Py\\python.exe\n")}}, {}, {}, false},
+      {"crlf_in_script", {{"PY-PATH", std::string("C:\\app.py\r\n")}}, {}, {}, false},
+      {"cr_in_output_dir", {{"OUTPUT-DIR", std::string("dist\rx")}}, {}, {}, false},
+      {"lf_at_start_of_file_name", {{"OUTPUT-FILENAME", std::string("\napp")}}, {}, {}, false},
+      {"lf_in_module_entry", {}, {"--follow-import-to=a", "--nofollow-import-to=b\n"}, {}, false},
+      {"cr_in_data_entry", {}, {}, {"--include-package-data=pkg", "--include-data-dir=C:\\d\r=d"}, false},
+      {"lf_in_command_box", {{"BUILD-CMD", std::string("typed\nover")}}, {}, {}, true},
+      {"other_control_characters", {{"PY-PATH", std::string("a\tb\x0b\x0c.py")}}, {}, {}, true},
+  };
+  for (const LineBreakCase& c : cases) {
+    const toolkit::Values values = with(c.overrides);
+    EXPECT_EQ(shell_carries_every_piece(values, c.module_table, c.data_table, ShellFlavour::windows_cmd),
+              c.carried_by_cmd)
+        << c.what;
+    EXPECT_TRUE(shell_carries_every_piece(values, c.module_table, c.data_table, ShellFlavour::posix_sh))
+        << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Posix, Composition,
     testing::ValuesIn(under(PathFlavour::posix, {

@@ -137,6 +137,24 @@ TEST_F(BuildTest, ComposingShowsTheLineInTheCommandBoxAndReplacesTypedText) {
   EXPECT_EQ(tk({path("BUILD-CMD"), "get", "1.0", "end-1c"}), expected);
 }
 
+// sh takes a line break inside quotes as any other byte: a name pasted with
+// its line end composes as usual here, with no error box.
+TEST_F(BuildTest, LineBreakPastedIntoAFieldComposesTheQuotedLine) {
+  type_into("PYTHON-PATH", "/usr/bin/python3");
+  click(path("PY-PATH"));
+  tk({"clipboard", "clear"});
+  tk({"clipboard", "append", "--", "app.py\n"});
+  testsupport::press("ctrl+v");
+  click(path("GENERATE-CMD"));
+  ASSERT_TRUE(turn_until([&] { return !app.composed_command().empty(); }));
+
+  std::string expected = "/usr/bin/python3 -m nuitka --mingw64 --standalone --assume-yes-for-downloads '" +
+                         std::filesystem::current_path().string() + "/app.py\n'";
+  EXPECT_EQ(app.composed_command(), expected);
+  EXPECT_EQ(tk({path("BUILD-CMD"), "get", "1.0", "end-1c"}), expected);
+  EXPECT_EQ(testsupport::toplevel_titled("出错了，输入中含有换行符，请删除后重新生成构建命令"), "");
+}
+
 TEST_F(BuildTest, BuildBeforeComposingShowsTheErrorBoxAndChangesNothing) {
   std::fputs("kept", stdout);
   testsupport::settle(100);

@@ -17,10 +17,5 @@ title=$(title_of_window_titled "出错了")
 [ "$(recorded PYTHONPATH)" = "C:\\Program Files (x86)\\venv (1)" ] || fail "PYTHONPATH: $(recorded PYTHONPATH)"
 [ "$(recorded PYTHONHOME)" = absent ] || fail "PYTHONHOME: $(recorded PYTHONHOME)"
 
-xdotool key Return
-wait_until 10 no_window_titled "出错了" || fail "the error box stayed"
-# From 构建: Tab to 退出.
-xdotool key Tab space
-win_wait_exit 20
-[ "$win_status" = 0 ] || fail "exit status $win_status after 退出"
+dismiss_result_then_exit "出错了"
 echo "ok"

@@ -91,6 +91,16 @@ fill_fields_then_generate_and_build() {  # text of each field, in order
   xdotool key Tab space
 }
 
+# Dismisses a build's result box with Return; 构建 has the focus again, and
+# Tab leads to 退出, which must end the program with status 0.
+dismiss_result_then_exit() {  # title prefix of the box
+  xdotool key Return
+  wait_until 10 no_window_titled "$1" || fail "the box '$1' stayed"
+  xdotool key Tab space
+  win_wait_exit 20
+  [ "$win_status" = 0 ] || fail "exit status $win_status after 退出"
+}
+
 # Puts text on the clipboard, as another program that copied it would; the
 # owner stays up until the next put or the end of the test.
 clipboard_owner=
