@@ -507,8 +507,8 @@ void Window::on_event(void* data, const std::vector<tcl::Obj>& args) {
     self->drag_->press(args[1].text(), args[2].integer(), args[3].integer());
   } else if (what == "drag-move" && args.size() == 3) {
     self->drag_->move(args[1].integer(), args[2].integer());
-  } else if (what == "drag-end") {
-    self->drag_->release();
+  } else if (what == "drag-end" && args.size() == 2) {
+    self->drag_->release(args[1].integer() != 0);
   }
 }
 

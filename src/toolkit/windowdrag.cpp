@@ -59,6 +59,16 @@ std::vector<std::vector<Obj>> undo_of_press(const std::string& widget) {
     // which it is in a drag: the pointer leaving it, as Tk's own bindings
     // see it, disarms it and takes its pressed look away.
     undo.push_back({"event", "generate", widget, "<Leave>"});
+  } else if (kind == "TScrollbar") {
+    // A press on an arrow or in the trough scrolls, and goes on scrolling
+    // while the button is held: Tk's own release stops it. Marked as sent,
+    // it does not end the drag.
+    undo.push_back({"event", "generate", widget, "<ButtonRelease-1>", "-sendevent", 1});
+    std::vector<Obj> scroll_back = tcl::call({widget, "cget", "-command"}).elements();
+    if (!scroll_back.empty()) {
+      scroll_back.insert(scroll_back.end(), {"moveto", tcl::call({widget, "get"}).elements().at(0)});
+      undo.push_back(std::move(scroll_back));
+    }
   }
   return undo;
 }
@@ -82,7 +92,7 @@ void WindowDrag::press(const std::string& widget, int pointer_x, int pointer_y) 
   // Every motion is the drag's, the shake of a click too: it selects no text.
   tcl::call({"bind", tag_, "<B1-Motion>", and_break({command_, "drag-move", "%X", "%Y"})});
   // The control sees its release: a disarmed button does nothing on it.
-  tcl::call({"bind", tag_, "<ButtonRelease-1>", tcl::list({command_, "drag-end"})});
+  tcl::call({"bind", tag_, "<ButtonRelease-1>", tcl::list({command_, "drag-end", "%E"})});
 }
 
 void WindowDrag::move(int pointer_x, int pointer_y) {
@@ -96,8 +106,7 @@ void WindowDrag::move(int pointer_x, int pointer_y) {
 
 void WindowDrag::start_moving() {
   moving_ = true;
-  for (const auto& command : undo_press_) tcl::call(command);
-  undo_press_.clear();
+  for (const auto& command : std::exchange(undo_press_, {})) tcl::call(command);
   // While the window catches up with the pointer, the pointer can leave the
   // control and come back onto it, and a button would arm itself again.
   tcl::call({"bind", tag_, "<Enter>", "break"});
@@ -105,7 +114,8 @@ void WindowDrag::start_moving() {
   std::tie(window_x_, window_y_) = frame_position(top_);
 }
 
-void WindowDrag::release() {
+void WindowDrag::release(bool sent) {
+  if (sent) return;  // not the user's: undoing a press makes one while the button is still held
   for (const char* event : {"<B1-Motion>", "<ButtonRelease-1>", "<Enter>", "<Leave>"})
     tcl::call({"bind", tag_, event, ""});
   moving_ = false;

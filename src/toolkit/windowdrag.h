@@ -18,12 +18,12 @@ class WindowDrag {
  public:
   // Puts the binding tag `tag` first on `top` and on every widget below it.
   // Its bindings call `command` with "drag-press %W %X %Y", "drag-move %X %Y"
-  // and "drag-end"; the owner of `command` hands them to the calls below.
+  // and "drag-end %E"; the owner of `command` hands them to the calls below.
   WindowDrag(std::string top, std::string command, std::string tag);
 
   void press(const std::string& widget, int pointer_x, int pointer_y);
   void move(int pointer_x, int pointer_y);
-  void release();
+  void release(bool sent);  // sent: a release that a program sent, not the user's
 
  private:
   void start_moving();

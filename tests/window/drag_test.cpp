@@ -204,6 +204,30 @@ TEST_F(CtrlPressTest, AButtonADragStartedOnTakesTheNextClick) {
   EXPECT_EQ(look_of(button), look_before);
 }
 
+// Pressed on its down arrow, a scroll bar scrolls for as long as the button is held.
+TEST_F(CtrlPressTest, ADragFromAScrollBarLeavesTheBoxWhereItWasAndAClickScrolls) {
+  std::string box = path("BUILD-CMD"), bar = box.substr(0, box.rfind('.')) + ".bar";
+  std::string lines;
+  for (int line = 0; line < 100; ++line) lines += "line " + std::to_string(line) + "\n";
+  window().update_text("BUILD-CMD", lines);
+  auto down_arrow = [&] {
+    return testsupport::Point{testsupport::centre_of(bar).x,
+                              number(tk({"winfo", "rooty", bar})) + number(tk({"winfo", "height", bar})) - 4};
+  };
+  std::string view_before = tk({box, "yview"});
+  testsupport::Point before = inside();
+
+  ctrl_drag(down_arrow(), 40, -30, false);
+  testsupport::settle(700);  // time enough for a held arrow to scroll on
+  EXPECT_EQ(tk({box, "yview"}), view_before);
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (inside().y != before.y - 30 && std::chrono::steady_clock::now() < give_up) testsupport::settle(50);
+  EXPECT_EQ(inside().x - before.x, 40) << "the window follows the pointer";
+
+  ctrl_drag(down_arrow(), 0, 0, false);
+  EXPECT_NE(tk({box, "yview"}), view_before) << "a Ctrl+click on the arrow scrolls";
+}
+
 TEST_F(CtrlPressTest, CtrlClickOnTheComposeButtonComposesTheLine) {
   testsupport::Point before = inside();
   ctrl_drag(near_left_of(path("GENERATE-CMD")), 0, 0, false);
