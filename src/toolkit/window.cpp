@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <tuple>
 
 #include "toolkit/failure.h"
 #include "toolkit/lineends.h"
@@ -20,6 +18,7 @@
 #include "toolkit/textsink.h"
 #include "toolkit/waitingpopups.h"
 #include "toolkit/widgets.h"
+#include "toolkit/windowdrag.h"
 
 namespace toolkit {
 
@@ -149,33 +148,6 @@ void schedule_draw(void* data) {
 
 void wake_only(void*) {}
 
-// The script of a binding that runs our command's words and then ends the
-// event's handling: no binding of the widget's class or window sees it.
-// Only our own words go into it.
-Obj and_break(std::initializer_list<Obj> words) { return Obj(tcl::list(words).text() + "\nbreak"); }
-
-// Puts `tag` first in the binding tags of `path` and of every widget below it.
-void put_tag_first(const std::string& path, const Obj& tag) {
-  std::vector<Obj> tags = tcl::call({"bindtags", path}).elements();
-  tags.insert(tags.begin(), tag);
-  tcl::call({"bindtags", path, tcl::list(tags)});
-  for (const Obj& child : tcl::call({"winfo", "children", path}).elements()) put_tag_first(child.text(), tag);
-}
-
-// Where the window manager's frame of a toplevel is: the position that
-// "wm geometry" reports and sets. "winfo" gives the inside of the frame instead.
-std::pair<int, int> frame_position(const std::string& top) {
-  std::string geometry = tcl::call({"wm", "geometry", top}).text();
-  int width = 0, height = 0, x = 0, y = 0;
-  char x_sign = '+', y_sign = '+';
-  if (std::sscanf(geometry.c_str(), "%dx%d%c%d%c%d", &width, &height, &x_sign, &x, &y_sign, &y) != 6)
-    throw tcl::Error("unexpected window geometry: " + geometry);
-  // A minus counts from the right or bottom edge of the screen.
-  if (x_sign == '-') x = tcl::call({"winfo", "screenwidth", top}).integer() - width - x;
-  if (y_sign == '-') y = tcl::call({"winfo", "screenheight", top}).integer() - height - y;
-  return {x, y};
-}
-
 // Sees every X event before Tk handles it: a click or a key may change a value.
 int forget_values(ClientData last_values, XEvent*) {
   static_cast<std::shared_ptr<const Values>*>(last_values)->reset();
@@ -200,9 +172,8 @@ Window::Window(std::string title, const Layout& layout, WindowSettings settings)
   tcl::call({top_, "configure", "-padx", settings_.margin_x, "-pady", settings_.margin_y});
   tcl::call({"wm", "protocol", top_, "WM_DELETE_WINDOW", tcl::list({command_, "close"})});
   within("building the window \"" + title + "\"", [&] { build_rows(top_, layout); });
-  drag_tag_ = "ToolkitDrag" + command_.substr(command_.find_first_of("0123456789"));
-  put_tag_first(top_, drag_tag_);
-  tcl::call({"bind", drag_tag_, "<Control-ButtonPress-1>", and_break({command_, "drag-start", "%X", "%Y"})});
+  drag_ = std::make_unique<WindowDrag>(top_, command_,
+                                       "ToolkitDrag" + command_.substr(command_.find_first_of("0123456789")));
 
   for (auto& output : shared_->outputs) {
     std::weak_ptr<Shared> weak = shared_;
@@ -532,12 +503,12 @@ void Window::on_event(void* data, const std::vector<tcl::Obj>& args) {
     self->close();
   } else if (what == "browse" && args.size() == 2) {
     self->browse(static_cast<size_t>(args[1].integer()));
-  } else if (what == "drag-start" && args.size() == 3) {
-    self->start_drag(args[1].integer(), args[2].integer());
+  } else if (what == "drag-press" && args.size() == 4) {
+    self->drag_->press(args[1].text(), args[2].integer(), args[3].integer());
   } else if (what == "drag-move" && args.size() == 3) {
-    self->move_drag(args[1].integer(), args[2].integer());
-  } else if (what == "drag-end") {
-    self->end_drag();
+    self->drag_->move(args[1].integer(), args[2].integer());
+  } else if (what == "drag-end" && args.size() == 2) {
+    self->drag_->release(args[1].integer() != 0);
   }
 }
 
@@ -556,28 +527,6 @@ void Window::browse(size_t index) {
   }
   if (path.empty() || shared_->closed) return;  // cancelled: nothing changes
   update_text(b.target, path);
-}
-
-// A press with Ctrl held moves the window until the button is released,
-// whether Ctrl is still held then or not. Until then the drag's bindings come
-// first for every widget and end the handling of each event: nothing is
-// clicked, ticked, selected or given the focus by it.
-void Window::start_drag(int pointer_x, int pointer_y) {
-  drag_x_ = pointer_x;
-  drag_y_ = pointer_y;
-  std::tie(drag_window_x_, drag_window_y_) = frame_position(top_);
-  tcl::call({"bind", drag_tag_, "<B1-Motion>", and_break({command_, "drag-move", "%X", "%Y"})});
-  tcl::call({"bind", drag_tag_, "<ButtonRelease-1>", and_break({command_, "drag-end"})});
-}
-
-void Window::move_drag(int pointer_x, int pointer_y) {
-  int x = drag_window_x_ + pointer_x - drag_x_, y = drag_window_y_ + pointer_y - drag_y_;
-  tcl::call({"wm", "geometry", top_, "+" + std::to_string(x) + "+" + std::to_string(y)});
-}
-
-void Window::end_drag() {
-  tcl::call({"bind", drag_tag_, "<B1-Motion>", ""});
-  tcl::call({"bind", drag_tag_, "<ButtonRelease-1>", ""});
 }
 
 }  // namespace toolkit

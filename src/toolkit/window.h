@@ -20,6 +20,7 @@ namespace toolkit {
 namespace tcl {
 class Obj;
 }
+class WindowDrag;
 
 // Starts Tcl and Tk on the calling thread, which will own every window.
 // Throws when Tk cannot start (no display, say).
@@ -85,9 +86,6 @@ class Window final : public RedrawTarget {
   const Keyed& keyed(std::string_view key) const;
   static void on_event(void* data, const std::vector<tcl::Obj>& args);
   void browse(size_t index);
-  void start_drag(int pointer_x, int pointer_y);
-  void move_drag(int pointer_x, int pointer_y);
-  void end_drag();
 
   struct Browse {
     std::string target;
@@ -99,7 +97,7 @@ class Window final : public RedrawTarget {
   WindowSettings settings_;
   std::string top_;
   std::string command_;
-  std::string drag_tag_;  // the binding tag that moves the window on a Ctrl+drag
+  std::unique_ptr<WindowDrag> drag_;  // Ctrl and the left mouse button anywhere in the window
   std::vector<Keyed> keyed_;
   std::vector<Browse> browses_;
   std::vector<std::string> clicks_;
@@ -108,7 +106,6 @@ class Window final : public RedrawTarget {
   // The values of the last read, kept while nothing can have changed them:
   // every change of an element's value comes through an X event or an update.
   std::shared_ptr<const Values> last_values_;
-  int drag_x_ = 0, drag_y_ = 0, drag_window_x_ = 0, drag_window_y_ = 0;
 };
 
 }  // namespace toolkit

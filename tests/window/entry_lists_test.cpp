@@ -278,8 +278,8 @@ class EntryListTest : public MainWindowTest {
   }
   std::vector<int> selected(const std::string& key) { return selection_of(quiet_values(), key); }
 
-  // Clicks rows of a table as a user would, the later ones with shift held:
-  // all rows from the first one clicked to each later one are selected.
+  // Clicks rows of a table as a user would, the later ones with ctrl held:
+  // each of them goes into the selection, or out of it when it is there.
   void select_rows(const std::string& key, const std::vector<int>& indexes) {
     std::string tree = path(key);
     auto items = toolkit::tcl::call({tree, "children", ""}).elements();
@@ -287,7 +287,7 @@ class EntryListTest : public MainWindowTest {
       auto box = toolkit::tcl::call({tree, "bbox", items.at(indexes[i])}).elements();
       testsupport::Point at = {number(tk({"winfo", "rootx", tree})) + box[0].integer() + box[2].integer() / 2,
                                number(tk({"winfo", "rooty", tree})) + box[1].integer() + box[3].integer() / 2};
-      click_at(at, i == 0 ? "" : "shift");
+      click_at(at, i == 0 ? "" : "ctrl");
     }
     testsupport::settle(50);
   }
@@ -513,13 +513,19 @@ TEST_F(EntryListTest, DeleteRemovesOnlyTheTopmostSelectedRowAndClearsTheSelectio
   press_delete("DEL-MODULE-TABLE");  // nothing selected
   EXPECT_EQ(app.module_entries().size(), 5u);
 
-  select_rows("MODULE-TABLE", {3, 1});  // rows 1 to 3, clicked bottom first: the top one still goes
+  select_rows("MODULE-TABLE", {3, 1});  // clicked bottom first: the top one still goes
   press_delete("DEL-MODULE-TABLE");
   Rows modules = {"--follow-import-to=a", "--follow-import-to=c", "--follow-import-to=d", "--follow-import-to=e"};
   EXPECT_EQ(app.module_entries(), modules);
   EXPECT_EQ(rows("MODULE-TABLE"), modules);
   EXPECT_EQ(selected("MODULE-TABLE"), std::vector<int>{});
   press_delete("DEL-MODULE-TABLE");  // again at once: no selection left
+  EXPECT_EQ(app.module_entries(), modules);
+
+  select_rows("MODULE-TABLE", {0, 2, 0});  // the second Ctrl+click on the top row takes it out again
+  EXPECT_EQ(selected("MODULE-TABLE"), std::vector<int>{2});
+  press_delete("DEL-MODULE-TABLE");
+  modules = {"--follow-import-to=a", "--follow-import-to=c", "--follow-import-to=e"};
   EXPECT_EQ(app.module_entries(), modules);
 
   select_rows("DATA-TABLE", {0, 1, 2});

@@ -101,9 +101,13 @@ TEST_F(MainWindowTest, TableSelectionIsReportedTopRowFirst) {
   EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), std::vector<int>{}) << "replacing rows clears the selection";
   testsupport::settle(50);
   click_at(row_centre(2));
-  click_at(row_centre(0), "shift");
-  EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), (std::vector<int>{0, 1, 2}));
+  click_at(row_centre(0), "ctrl");
+  EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), (std::vector<int>{0, 2}));
   EXPECT_EQ(selection_of(quiet_values(), "MODULE-TABLE"), std::vector<int>{});
+  click_at(row_centre(2), "ctrl");
+  EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), std::vector<int>{0}) << "a second Ctrl+click removes the row";
+  click_at(row_centre(0), "shift");  // from the row clicked without a key
+  EXPECT_EQ(selection_of(quiet_values(), "DATA-TABLE"), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(MainWindowTest, EnterInAFieldDoesNothingAndInTheCommandBoxBreaksTheLine) {
