@@ -23,6 +23,17 @@ std::size_t sequence_length(unsigned char lead) {
   return 1;
 }
 
+// Where the first `count` characters of `text` end, as the cells count them;
+// the end of `text` when it has fewer.
+std::size_t after_characters(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (; count > 0 && at < text.size(); --count) {
+    const std::size_t end = at + sequence_length(static_cast<unsigned char>(text[at]));
+    for (++at; at < end && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;) ++at;
+  }
+  return at;
+}
+
 bool contains(std::string_view text, char byte) { return std::memchr(text.data(), byte, text.size()) != nullptr; }
 
 }  // namespace
@@ -43,24 +54,45 @@ TerminalText::Edit TerminalText::take(std::string_view chunk) {
   edit.text.reserve(chunk.size());
   while (!chunk.empty()) {
     const std::size_t line_end = chunk.find('\n');
+    const bool ended = line_end != std::string_view::npos;
     const std::string_view line = chunk.substr(0, line_end);
-    // Most lines are plain text that ends the row: they go in whole, as they
-    // are. A line of no more bytes than a row has room for characters fits.
-    if (line_end != std::string_view::npos && escape_ == Escape::none && pending_needed_ == 0 &&
-        column_ == row_.size() && row_.size() + line.size() <= row_columns_ && !contains(line, '\r') &&
+    // Most text is plain and goes on at the end of the row: it goes in as it
+    // is, with no look at each character but for where rows end.
+    if (escape_ == Escape::none && pending_needed_ == 0 && column_ == row_.size() && !contains(line, '\r') &&
         !contains(line, kEscape)) {
-      flush_row(edit);
-      edit.text.append(line);
-      end_line(edit);
-      chunk.remove_prefix(line_end + 1);
+      append_plain(line, ended, edit);
+      if (ended) end_line(edit);
+      chunk.remove_prefix(ended ? line_end + 1 : chunk.size());
       continue;
     }
-    const std::string_view bytes = chunk.substr(0, line_end == std::string_view::npos ? chunk.size() : line_end + 1);
+    const std::string_view bytes = chunk.substr(0, ended ? line_end + 1 : chunk.size());
     for (char byte : bytes) feed(byte, edit);
     chunk.remove_prefix(bytes.size());
   }
   flush_row(edit);
   return edit;
+}
+
+// Text with no line end, CR or ESC in it, written at the end of the row.
+// Rows it fills, with more of it after them, are the element's at once; what
+// is left (at most a row) is the row a CR may come back to, unless the line
+// ends with it.
+void TerminalText::append_plain(std::string_view text, bool line_ends, Edit& edit) {
+  // Text of no more bytes than the row has room for characters fills no row.
+  while (text.size() > row_columns_ - column_) {
+    const std::size_t row_end = after_characters(text, row_columns_ - column_);
+    if (row_end == text.size()) break;
+    flush_row(edit);
+    edit.text.append(text.substr(0, row_end));
+    end_line(edit);
+    text.remove_prefix(row_end);
+  }
+  if (line_ends) {
+    flush_row(edit);
+    edit.text.append(text);
+    return;
+  }
+  for (char byte : text) character_byte(byte, edit);
 }
 
 void TerminalText::feed(char byte, Edit& edit) {

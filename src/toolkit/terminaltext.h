@@ -56,6 +56,7 @@ class TerminalText {
   };
   enum class Escape : std::uint8_t { none, started, intermediate, control, string, string_escape };
 
+  void append_plain(std::string_view text, bool line_ends, Edit& edit);
   void feed(char byte, Edit& edit);
   bool escape(char byte);  // true when `byte` belongs to an escape sequence
   bool end_escape(char byte, int first_final);

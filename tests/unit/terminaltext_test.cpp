@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"cr_on_a_full_row", {"abcd\rX"}, "Xbcd", 4},
         DrawCase{"rows_count_characters", {"\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xb8\xad\xe6\x96\x87\n"},
                  "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xb8\xad\n\xe6\x96\x87\n", 4},
+        DrawCase{"rows_count_characters_after_a_cr", {"\r\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xb8\xad\xe6\x96\x87\n"},
+                 "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xb8\xad\n\xe6\x96\x87\n", 4},
+        DrawCase{"a_cut_short_sequence_is_one_character", {"\xe4\xb8" "abcd\n"}, "\xe4\xb8" "abc\nd\n", 4},
+        DrawCase{"a_cut_short_sequence_is_one_character_after_a_cr", {"\r\xe4\xb8" "abcd\n"}, "\xe4\xb8" "abc\nd\n", 4},
+        DrawCase{"a_character_cut_between_writes_in_a_long_line", {"abcde\xe4\xb8", "\xad\n"}, "abcd\ne\xe4\xb8\xad\n", 4},
         DrawCase{"escapes_take_no_columns", {"ab" + kEsc + "[1mcd" + kEsc + "[0m\n"}, "abcd\n", 4}),
     [](const testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
 
