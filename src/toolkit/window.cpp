@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "toolkit/failure.h"
-#include "toolkit/lineends.h"
 #include "toolkit/tcl.h"
+#include "toolkit/terminaltext.h"
 #include "toolkit/textsink.h"
 #include "toolkit/waitingpopups.h"
 #include "toolkit/widgets.h"
@@ -41,7 +41,7 @@ struct Window::Shared final : RedrawTarget, std::enable_shared_from_this<Window:
   struct Output {
     std::shared_ptr<TextSink> sink;
     std::string path;
-    bool held_cr = false;  // the last draw ended in a CR that may start a CRLF
+    TerminalText terminal{};  // what was written is drawn as a terminal shows it
   };
   std::vector<Output> outputs;  // written once while building, then main thread only
 
@@ -95,6 +95,41 @@ void configure_themed_styles(const Theme& t, const Font& font) {
 // milliseconds; a writer that runs ahead is caught up with over later turns.
 constexpr std::size_t kMaxBytesPerDraw = 512 * 1024;
 
+// Marks in an output element: the start of its last row, which a carriage
+// return writes over, and the end of what was drawn. Both stay before text
+// inserted at them, so that what is typed after the output stays after them.
+constexpr const char* kRowMark = "toolkit_row";
+constexpr const char* kDrawnEndMark = "toolkit_drawn_end";
+
+void mark_end(const std::string& path, const char* mark) {
+  tcl::call({path, "mark", "set", mark, "end-1c"});
+  tcl::call({path, "mark", "gravity", mark, "left"});
+}
+
+// Draws `text` at the end of an output element in a handful of Tk calls,
+// however many rows and carriage returns it holds.
+void draw_output(Window::Shared::Output& output, std::string_view text) {
+  const std::string& path = output.path;
+  TerminalText& terminal = output.terminal;
+  // Something put after the last row since (the user typed there) ends it.
+  if (terminal.row_drawn() && tcl::call({path, "compare", kDrawnEndMark, "!=", "end-1c"}).integer())
+    terminal.end_row();
+  const TerminalText::Edit edit = terminal.take(text);
+  const std::string_view drawn = edit.text;
+  if (drawn.empty()) return;  // nothing to show, or only a CR: the row stays as drawn
+  if (edit.replace_row) tcl::call({path, "delete", kRowMark, "end-1c"});
+  if (!terminal.row_drawn()) {
+    tcl::call({path, "insert", "end", drawn});
+  } else {
+    const std::size_t row_start = std::min(edit.row_start, drawn.size());
+    if (row_start > 0) tcl::call({path, "insert", "end", drawn.substr(0, row_start)});
+    if (edit.row_start != std::string::npos) mark_end(path, kRowMark);
+    tcl::call({path, "insert", "end", drawn.substr(row_start)});
+    mark_end(path, kDrawnEndMark);
+  }
+  tcl::call({path, "see", "end"});
+}
+
 // Drawing what the worker wrote, on the main thread. True when some of it is
 // left for the next turn.
 bool drain_outputs(Window::Shared& shared) {
@@ -102,10 +137,7 @@ bool drain_outputs(Window::Shared& shared) {
   for (auto& output : shared.outputs) {
     TextSink::Taken taken = output.sink->take(kMaxBytesPerDraw);
     more = more || taken.more;
-    const std::string text = without_line_end_crs(taken.text, output.held_cr);
-    if (text.empty()) continue;
-    tcl::call({output.path, "insert", "end", text});
-    tcl::call({output.path, "see", "end"});
+    if (!taken.text.empty()) draw_output(output, taken.text);
   }
   return more;
 }
@@ -430,7 +462,7 @@ void Window::update_text(std::string_view key, std::string_view text) {
     for (auto& output : shared_->outputs) {
       if (output.path != k.path) continue;
       output.sink->take(std::numeric_limits<std::size_t>::max());
-      output.held_cr = false;
+      output.terminal.reset();
     }
   }
   tcl::call({k.path, "delete", "1.0", "end"});

@@ -35,10 +35,10 @@ class MainWindowTest : public testing::Test {
     return found.size() > which ? found[which] : std::string();
   }
 
-  // Turns of the event loop until `done` holds or two seconds pass.
+  // Turns of the event loop until `done` holds or `limit` (two seconds) passes.
   template <typename Done>
-  bool turn_until(Done done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool turn_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+    auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end || !app.turn()) return false;
     }
