@@ -79,25 +79,14 @@ prompt_button_at() {  # window id -> "x y" on the window
       END { runs[++n] = start " " last; split(runs[3], r, " "); print int((r[1] + r[2]) / 2), y + 6 }'
 }
 
-# Starts the program with the script as what it builds, composes and starts the build. Sets pid, id,
-# prompt_x, prompt_y and started (the time of the click on "构建").
+# Starts the program and a build of the script. Sets pid, id, prompt_x, prompt_y and started (the time of the
+# build's start).
 start_build() {  # script
   rm -f "$work/capped" "$work/compiler_end"
-  env "$tag" "$vesmora" & pid=$!
-  id=$(wait_for_window vesmora) || return 1
-  read -r prompt_x prompt_y < <(prompt_button_at "$id")
-  # The caret starts in the interpreter field; two tabs lead to the script field.
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 0.3
-  xdotool type --delay 2 "$python"
-  xdotool key Tab Tab
-  xdotool type --delay 2 "$1"
-  click_bottom_button "$id" 1 || return 1
-  sleep 0.3
+  start_build_of "$vesmora" "$tag" "$1" || return 1
+  started=$(now)  # the click on "构建" came right before
   watch_memory "$pid" &
-  started=$(now)
-  click_bottom_button "$id" 2
+  read -r prompt_x prompt_y < <(prompt_button_at "$id")
 }
 
 # Clicks the prompt's button and answers the prompt; prints the seconds until it showed and until it was gone
