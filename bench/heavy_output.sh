@@ -117,18 +117,38 @@ memory_figure() {  # peak kB -> text
   awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'
 }
 
+# Notes when the result box first shows, whatever else waits meanwhile.
+watch_box() {
+  local box
+  box=$(wait_titled '^(处理完毕|出错了).*用时' "$((cap_s * 3))") || return
+  echo "$(now) $box" > "$work/box"
+}
+
+# Waits for the watcher's note of the result box; prints "time id", or fails.
+box_seen() {
+  local i
+  for ((i = 0; i < cap_s * 50; i++)); do
+    [[ -s $work/box ]] && { cat "$work/box"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
+}
+
 # One run: the output the script prints, a prompt clicked at `click_at` s into the build and another after the
 # result box; prints one line of figures.
 measure() {  # name, script, click_at seconds
-  local name=$1 script=$2 during box result after peak box_s end_delay
+  local name=$1 script=$2 during box_at box after peak box_s end_delay
+  rm -f "$work/box"
   start_build "$script" || { echo "$name: could not start the build"; end_program; return 1; }
+  watch_box &
   sleep "$3"
   during=$(click_and_answer)
-  if box=$(wait_titled '^(处理完毕|出错了).*用时' "$cap_s"); then
-    box_s=$(since "$started")
+  if read -r box_at box < <(box_seen); then
+    box_s=$(awk -v a="$started" -v b="$box_at" 'BEGIN { printf "%.2f", b - a }')
     end_delay=-
-    [[ -s $work/compiler_end ]] && end_delay=$(awk -v e="$(cat "$work/compiler_end")" -v b="$started" -v s="$box_s" \
-      'BEGIN { printf "%.2f", b + s - e }')
+    [[ -s $work/compiler_end ]] && end_delay=$(awk -v e="$(cat "$work/compiler_end")" -v b="$box_at" \
+      'BEGIN { printf "%.2f", b - e }')
     peak=$(peak_kb "$pid")
     xdotool key Return
     wait_gone "$box" 5
@@ -168,6 +188,7 @@ machine_conditions
 echo "program $vesmora; longest wait for an answer ${cap_s} s"
 echo "seconds: box = build start to the result box; after-end = compiler's end to the result box;"
 echo "prompt = click to the prompt shown; answer = Enter to the prompt gone; during the output and after the box"
+echo "(a click during the output that the result box overtakes shows no prompt: the box holds the input)"
 printf '%-16s %10s %12s %14s %14s %14s %16s\n' output box-s after-end-s prompt-during answer-during prompt-after peak-memory
 measure "5 MB line" "$work/line5.py" 1
 measure "100 MB line" "$work/line100.py" 1
