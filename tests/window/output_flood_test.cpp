@@ -120,8 +120,10 @@ TEST_F(OutputFloodTest, APromptOpensAtOnceTheCompilerIsSlowedToTheDrawingAndTheR
   // Between the compiler and the pane wait a few MB at most: the compiler
   // was held while the pane drew.
   EXPECT_LT(printed - drawn, 32L << 20) << "printed " << printed << ", drawn " << drawn;
-  EXPECT_EQ(pane_bytes(), printed) << "every line reached the pane";
+  // The box may come while the last few MB are still being drawn.
+  EXPECT_TRUE(turn_until([&] { return pane_bytes() == printed; })) << "every line reaches the pane";
   // The pane's text and the runner's copy grow with what was drawn, and
-  // nothing else does.
-  EXPECT_LT(peak_bytes - memory_before, 8 * drawn + (256L << 20)) << "drawn " << drawn;
+  // nothing else does (loosely: a text widget takes several bytes a byte, and
+  // a sanitizer's allocator more).
+  EXPECT_LT(peak_bytes - memory_before, 10 * drawn + (512L << 20)) << "drawn " << drawn;
 }
