@@ -60,7 +60,7 @@ class TextSink {
   const std::size_t capacity_;
   const std::chrono::milliseconds stall_;
   std::mutex mutex_;
-  std::condition_variable room_;                 // signalled when text is taken or the window goes
+  std::condition_variable room_;     // signalled when text is taken or the window goes
   std::deque<std::string> pending_;  // one piece a write, never cut: a piece may end a character
   std::size_t pending_bytes_ = 0;
   Clock::time_point progress_at_{};  // when the window last took, or text started waiting
