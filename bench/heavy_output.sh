@@ -55,11 +55,11 @@ peak_kb() {  # pid
   echo "${kb:-0}"
 }
 
-# Ends the program when it grows past the cap; its figure then reads as capped.
+# Ends the program when it grows past the cap; its figure then tells when.
 watch_memory() {  # pid
   while kill -0 "$1" 2>/dev/null; do
     if (( $(peak_kb "$1") > memory_cap_kb )); then
-      touch "$work/capped"
+      since "$started" > "$work/capped"
       kill -KILL "$1"
       return
     fi
@@ -113,7 +113,7 @@ end_program() {
 }
 
 memory_figure() {  # peak kB -> text
-  [[ -e $work/capped ]] && { echo ">3 GB (ended)"; return; }
+  [[ -e $work/capped ]] && { echo ">3 GB at $(cat "$work/capped") s"; return; }
   awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'
 }
 
