@@ -4,12 +4,14 @@
 # fast as it can. For each: how long until the result box shows, how long a prompt takes to open after a click
 # while the output comes and after the result box, and the program's peak memory.
 # Usage: bench/heavy_output.sh PATH-TO-VESMORA [WAIT-S]   (needs DISPLAY; WAIT-S: the longest wait for each
-# answer, default 60; a window that does not answer in time is ended and the figure reads ">WAIT-S")
+# answer, default 60; a window that does not answer in time is ended and the figure reads ">WAIT-S"; a program
+# that grows past $BENCH_MEMORY_CAP_GB, default 3, is ended too)
 set -uo pipefail
 
 vesmora=$(realpath "${1:?usage: $0 PATH-TO-VESMORA [WAIT-S]}")
 cap_s=${2:-60}
-memory_cap_kb=$((3 * 1024 * 1024))  # the machine is shared: a program past 3 GB is ended
+cap_gb=${BENCH_MEMORY_CAP_GB:-3}  # the machine may be shared: a program past it is ended
+memory_cap_kb=$((cap_gb * 1024 * 1024))
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/window_bench_lib.sh"
 source "$here/../tests/program/lib.bash"
@@ -113,7 +115,7 @@ end_program() {
 }
 
 memory_figure() {  # peak kB -> text
-  [[ -e $work/capped ]] && { echo ">3 GB at $(cat "$work/capped") s"; return; }
+  [[ -e $work/capped ]] && { echo ">$cap_gb GB at $(cat "$work/capped") s"; return; }
   awk -v kb="$1" 'BEGIN { printf "%.0f MB", kb / 1024 }'
 }
 
