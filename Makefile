@@ -53,6 +53,7 @@ screenshot: build windows
 bench: build
 	@bash scripts/with-display.sh bash bench/startup.sh ./$(BUILD)/vesmora
 	@bash scripts/with-display.sh bash bench/streaming.sh ./$(BUILD)/vesmora
+	@bash scripts/with-display.sh bash bench/heavy_output.sh ./$(BUILD)/vesmora
 
 bench-windows: build windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target bench_baretk

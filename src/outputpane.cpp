@@ -78,11 +78,13 @@ class Capture {
     sink_ = std::move(sink);
   }
 
-  bool window_takes_text() {
+  // Into the pane while a window takes text, else where standard error went
+  // before. Never through the pipe: its reader may be waiting for the window
+  // to draw, and the caller may be the window's own thread.
+  void report(std::string_view text) {
     std::shared_ptr<toolkit::TextSink> sink = current_sink();
-    return sink && sink->attached();
+    if (!(sink && sink->append_without_waiting(text))) write_all(original_stderr_, text);
   }
-  void write_to_original_stderr(std::string_view text) { write_all(original_stderr_, text); }
 
  private:
   Capture() {
@@ -121,7 +123,9 @@ class Capture {
       std::string_view text(buffer.get(), complete_prefix(std::string_view(buffer.get(), have)));
       size_t whole = text.size();
       // While no window takes the text (before the first, after the last),
-      // it goes where standard error went before, so that it is seen.
+      // it goes where standard error went before, so that it is seen. While
+      // the window has a full sink to draw, this waits, and so does whoever
+      // writes into the pipe: a fast writer is slowed to the drawing.
       std::shared_ptr<toolkit::TextSink> sink = current_sink();
       if (!(sink && sink->append(text))) write_all(original_stderr_, text);
       carried = have - whole;
@@ -150,9 +154,8 @@ class Capture {
 }  // namespace
 
 void write_failure_report(std::string_view report) {
-  Capture* capture = Capture::running();
-  if (capture && !capture->window_takes_text()) return capture->write_to_original_stderr(report);
-  std::fwrite(report.data(), 1, report.size(), stderr);  // the terminal, or the pane of the window
+  if (Capture* capture = Capture::running()) return capture->report(report);
+  std::fwrite(report.data(), 1, report.size(), stderr);  // the terminal: no capture yet
   std::fflush(stderr);
 }
 

@@ -92,7 +92,7 @@ void configure_themed_styles(const Theme& t, const Font& font) {
 
 // What one turn of the event loop inserts into an output element at most. A
 // text widget takes about 100 MB/s, so this bounds a turn to a few
-// milliseconds; a writer that runs ahead is caught up with over later turns.
+// milliseconds; a writer that runs ahead is held back by the sink meanwhile.
 constexpr std::size_t kMaxBytesPerDraw = 512 * 1024;
 
 // Marks in an output element: the start of its last row, which a carriage
@@ -146,11 +146,20 @@ std::shared_ptr<Window::Shared>* copy_of(const std::shared_ptr<Window::Shared>& 
   return new std::shared_ptr<Window::Shared>(shared);
 }
 
-// Drawing happens in an idle callback, once per turn of the event loop, and
-// only the idle callback re-arms the sink's wake and the redraw request. So a
-// writer that outpaces the drawing has at most one wake and one request in
-// Tcl's event queue: the queue empties, and the read's time-out, the user's
-// clicks and Tk's own drawing get their turn, however fast the output comes.
+// Drawing happens in a timer callback, a bounded piece at a time, and only
+// the draw re-arms the sink's wake and the redraw request. So a writer that
+// outpaces the drawing has at most one wake and one request in Tcl's event
+// queue: the queue empties, and the read's time-out, the user's clicks and
+// Tk's own drawing get their turn, however fast the output comes. A timer,
+// not an idle callback: a pop-up's showing runs the idle callbacks to the end
+// ("update idletasks"), and would wait for all that is queued to be drawn.
+// The next piece is armed from an idle callback, so that Tk's own idle work
+// (laying out and drawing what was inserted) runs between two pieces: a timer
+// that re-arms itself at once would hold it back for as long as text comes.
+void run_draw(void* data);
+
+void arm_draw(void* data) { Tcl_CreateTimerHandler(0, run_draw, data); }
+
 void run_draw(void* data) {
   std::unique_ptr<std::shared_ptr<Window::Shared>> shared(static_cast<std::shared_ptr<Window::Shared>*>(data));
   Window::Shared& s = **shared;
@@ -166,7 +175,7 @@ void run_draw(void* data) {
   // Only now: an idle callback made during "update idletasks" would run inside it.
   if (more && !s.closed) {
     s.draw_scheduled = true;
-    Tcl_DoWhenIdle(run_draw, shared.release());
+    Tcl_DoWhenIdle(arm_draw, shared.release());
   }
 }
 
@@ -175,7 +184,7 @@ void schedule_draw(void* data) {
   Window::Shared& s = **shared;
   if (s.closed || s.draw_scheduled) return;
   s.draw_scheduled = true;
-  Tcl_DoWhenIdle(run_draw, shared.release());
+  arm_draw(shared.release());
 }
 
 void wake_only(void*) {}

@@ -15,7 +15,7 @@ export PYTHONPATH="$here/../support/standin"
 # Builds a script that prints until 30 lines after the run's "exited" file,
 # then writes how many to its "finished" file; a failed print ends it early.
 exit_during_build() {  # run name, how to leave: button or close_box
-  local run=$work/$1 pid id
+  local run=$work/$1
   mkdir "$run"
   cat > "$run/app.py" <<PY
 import os, time
@@ -29,16 +29,7 @@ while after_exit < 30:
 with open("$run/finished", "w") as finished:
     finished.write(str(after_exit))
 PY
-  env "$tag" "$program" & pid=$!
-  id=$(wait_for_window vesmora) || return 1
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 0.3
-  # The caret starts in the interpreter field; two tabs lead to the script field.
-  xdotool type --delay 5 "$(command -v python3)"
-  xdotool key Tab Tab
-  xdotool type --delay 5 "$run/app.py"
-  click_bottom_button "$id" 1 && sleep 0.3 && click_bottom_button "$id" 2 || return 1
+  start_build_of "$program" "$tag" "$run/app.py" || return 1
   for _ in $(seq 100); do [ -e "$run/started" ] && break; sleep 0.1; done
   [ -e "$run/started" ] || { echo "$1: the build did not start"; return 1; }
   sleep 0.3  # a few lines reach the pane

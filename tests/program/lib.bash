@@ -31,6 +31,22 @@ click_bottom_button() {  # window id, n
   xdotool mousemove --window "$id" "$x" "$y" click 1
 }
 
+# Starts the program with an entry added to its environment, types the
+# interpreter and the script into its window, composes the command line and
+# starts the build. Sets pid and id (the window's).
+start_build_of() {  # program, NAME=VALUE, script
+  env "$2" "$1" & pid=$!
+  id=$(wait_for_window vesmora) || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 0.3
+  # The caret starts in the interpreter field; two tabs lead to the script field.
+  xdotool type --delay 5 "$(command -v python3)"
+  xdotool key Tab Tab
+  xdotool type --delay 5 "$3"
+  click_bottom_button "$id" 1 && sleep 0.3 && click_bottom_button "$id" 2
+}
+
 # Waits for a child to end; its exit status in $status ("running" if it did not).
 wait_exit_status() {  # pid, seconds
   status=running
