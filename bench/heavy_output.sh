@@ -5,12 +5,12 @@
 # while the output comes and after the result box, and the program's peak memory.
 # Usage: bench/heavy_output.sh PATH-TO-VESMORA [WAIT-S]   (needs DISPLAY; WAIT-S: the longest wait for each
 # answer, default 60; a window that does not answer in time is ended and the figure reads ">WAIT-S"; a program
-# that grows past $BENCH_MEMORY_CAP_GB, default 3, is ended too)
+# that grows past $BENCH_MEMORY_CAP_GB, default 8, is ended too)
 set -uo pipefail
 
 vesmora=$(realpath "${1:?usage: $0 PATH-TO-VESMORA [WAIT-S]}")
 cap_s=${2:-60}
-cap_gb=${BENCH_MEMORY_CAP_GB:-3}  # the machine may be shared: a program past it is ended
+cap_gb=${BENCH_MEMORY_CAP_GB:-8}  # the machine may be shared: a program past it is ended
 memory_cap_kb=$((cap_gb * 1024 * 1024))
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/window_bench_lib.sh"
