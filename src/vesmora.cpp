@@ -77,11 +77,6 @@ Layout prepare_main_layout() {
   std::_Exit(status);
 }
 
-// For the ways out of the process that run the exit handlers but not
-// end_process(): Xlib's when the X connection is lost, Tk's own exit. They
-// too leave the compiler a reader instead of killing it at its next line.
-void drain_at_exit() { drain_running_build_output(); }
-
 }  // namespace
 
 Layout main_layout() {
@@ -259,7 +254,10 @@ void FrontEnd::handle_build_done() {
 }
 
 int run_program() {
-  std::atexit(drain_at_exit);
+  // For the ways out that run the exit handlers but not end_process(): Xlib's
+  // when the X connection is lost, Tk's own exit. They too leave the compiler
+  // a reader instead of killing it at its next line.
+  std::atexit(drain_running_build_output);
   try {
     FrontEnd front_end;
     front_end.run();

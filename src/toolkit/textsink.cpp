@@ -35,11 +35,6 @@ bool TextSink::append(std::string_view text, bool may_wait) {
   return drawn;
 }
 
-bool TextSink::attached() {
-  std::lock_guard lock(mutex_);
-  return attached_;
-}
-
 void TextSink::attach(std::function<void()> wake) {
   bool wake_now;
   {

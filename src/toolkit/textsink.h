@@ -36,8 +36,6 @@ class TextSink {
   // The same, never held: for the window's own thread, which is the one that
   // makes room.
   bool append_without_waiting(std::string_view text);
-  // Any thread: whether a window is attached now.
-  bool attached();
 
   // The window's side, on its own thread. `wake` is called (from the writing
   // thread) when text arrives and no wake is outstanding.
